@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what Kestrelon needs to build, run and test on Debian 12.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config ccache juce-modules-source
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+    # fonts the look is drawn with
+    fonts-dejavu-core
+    # audio at run time (JACK is loaded when the program starts)
+    libjack-jackd2-0 jackd2 libjack-jackd2-dev alsa-utils
+    # windows without a screen, screenshots, synthesised input
+    xvfb xauth x11-utils imagemagick xdotool
+    # the loopback server of the update-check tests
+    python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

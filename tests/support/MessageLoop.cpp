@@ -1,0 +1,26 @@
+#include "support/MessageLoop.h"
+
+#include <juce_events/juce_events.h>
+
+namespace kestrelon::test
+{
+void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool runMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+
+        runMessageLoopFor (5);
+    }
+
+    return true;
+}
+} // namespace kestrelon::test

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+namespace kestrelon::test
+{
+/** Runs the message loop on the calling (message) thread for the given time. */
+void runMessageLoopFor (int milliseconds);
+
+/** Runs the message loop until the predicate holds or the time-out passes;
+    returns the predicate's last value. */
+bool runMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+} // namespace kestrelon::test
