@@ -1,0 +1,393 @@
+#pragma once
+
+#include "analysis/FftEngine.h"
+#include "analysis/FftPasses.h"
+
+#include <alloca.h>
+#include <cstdint>
+#include <cstring>
+
+/*  The ordered transform: the four lanes' sub-transforms of length M = N/4 are combined
+    by one radix-4 step across the lanes (the "finalize" step, with the twiddles
+    e_l(k) = e^(-2 pi i l k / N)), then permuted into the canonical spectrum.
+
+    Internal layout after finalize, real kind: blocks of 8 vectors, lane j of block b
+    belonging to k = 4b + j, holding Re/Im of X[k], X[M - k], X[M + k], X[2M - k]. Lane 0
+    of block 0 instead holds X[0] and X[N/2], then X[N/8], X[N/4], X[3N/8].
+    Complex kind: vector pair q of block b holds X[4b + j + q M] in lane j.
+*/
+
+namespace fft_detail
+{
+template <typename V>
+inline V* vectors (float* p)               { return reinterpret_cast<V*> (p); }
+
+template <typename V>
+inline const V* vectors (const float* p)   { return reinterpret_cast<const V*> (p); }
+
+/** (a.re, a.im) times e, or times the conjugate of e, with e given as cos and sin vectors. */
+template <typename V>
+inline CVec<V> timesVector (CVec<V> a, V c, V s)
+{
+    return { vSub (vMul (a.re, c), vMul (a.im, s)), vAdd (vMul (a.re, s), vMul (a.im, c)) };
+}
+
+template <typename V>
+inline CVec<V> timesVectorConj (CVec<V> a, V c, V s)
+{
+    return { vAdd (vMul (a.re, c), vMul (a.im, s)), vSub (vMul (a.im, c), vMul (a.re, s)) };
+}
+} // namespace fft_detail
+
+//==============================================================================
+/** One block of the real finalize: gathers the Re/Im vectors of bins 4b .. 4b+3, turns
+    them so each vector holds one lane's results, applies the twiddles and the butterfly. */
+template <typename V>
+void fft_real_finalize_block (const V* in, V* out, const V* e, int b)
+{
+    using namespace fft_detail;
+    V r0 = (b == 0 ? vZero (in[0]) : in[8 * b - 1]), i0 = in[8 * b];
+    V r1 = in[8 * b + 1], i1 = in[8 * b + 2];
+    V r2 = in[8 * b + 3], i2 = in[8 * b + 4];
+    V r3 = in[8 * b + 5], i3 = in[8 * b + 6];
+    vTranspose (r0, r1, r2, r3);
+    vTranspose (i0, i1, i2, i3);
+
+    const V* w = e + 6 * b;
+    const CVec<V> z0 { r0, i0 };
+    const auto z1 = timesVector (CVec<V> { r1, i1 }, w[0], w[1]);
+    const auto z2 = timesVector (CVec<V> { r2, i2 }, w[2], w[3]);
+    const auto z3 = timesVector (CVec<V> { r3, i3 }, w[4], w[5]);
+
+    const V sr0 = vAdd (z0.re, z2.re), dr0 = vSub (z0.re, z2.re);
+    const V sr1 = vAdd (z1.re, z3.re), dr1 = vSub (z3.re, z1.re);
+    const V si0 = vAdd (z0.im, z2.im), di0 = vSub (z0.im, z2.im);
+    const V si1 = vAdd (z1.im, z3.im), di1 = vSub (z3.im, z1.im);
+
+    V* o = out + 8 * b;
+    o[0] = vAdd (sr0, sr1);
+    o[1] = vAdd (si0, si1);
+    o[2] = vAdd (dr0, di1);
+    o[3] = vSub (dr1, di0);
+    o[4] = vSub (dr0, di1);
+    o[5] = vAdd (dr1, di0);
+    o[6] = vSub (sr0, sr1);
+    o[7] = vSub (si1, si0);
+}
+
+/** Lane results (halfcomplex per lane) to the internal layout of the real spectrum. */
+template <typename V>
+void fft_real_finalize (int Ncvec, const V* in, V* out, const V* e)
+{
+    // The special lane needs the DC and middle values of every lane's transform.
+    const auto* first = reinterpret_cast<const float*> (in);
+    const auto* last = reinterpret_cast<const float*> (in + 2 * Ncvec - 1);
+    const float c0 = first[0], c1 = first[1], c2 = first[2], c3 = first[3];
+    const float d0 = last[0], d1 = last[1], d2 = last[2], d3 = last[3];
+
+    for (int b = 0; b < Ncvec / 4; ++b)
+        fft_real_finalize_block (in, out, e, b);
+
+    constexpr float s = 0.70710677f;
+    auto* o = reinterpret_cast<float*> (out);
+    o[0 * 4] = (c0 + c2) + (c1 + c3);
+    o[1 * 4] = (c0 + c2) - (c1 + c3);
+    o[4 * 4] = c0 - c2;
+    o[5 * 4] = c3 - c1;
+    o[2 * 4] = d0 + s * (d1 - d3);
+    o[3 * 4] = -d2 - s * (d1 + d3);
+    o[6 * 4] = d0 - s * (d1 - d3);
+    o[7 * 4] = d2 - s * (d1 + d3);
+}
+
+/** One block of the real preprocess: the inverse of the finalize block, times 4. */
+template <typename V>
+void fft_real_preprocess_block (const V* in, V* out, const V* e, int b)
+{
+    using namespace fft_detail;
+    const V* x = in + 8 * b;
+    const V r0 = x[0], i0 = x[1], r1 = x[2], i1 = x[3], r2 = x[4], i2 = x[5], r3 = x[6], i3 = x[7];
+
+    const V sr0 = vAdd (r0, r3), dr0 = vSub (r0, r3), sr1 = vAdd (r1, r2), dr1 = vSub (r1, r2);
+    const V si0 = vAdd (i0, i3), di0 = vSub (i0, i3), si1 = vAdd (i1, i2), di1 = vSub (i1, i2);
+
+    const V* w = e + 6 * b;
+    CVec<V> v0 { vAdd (sr0, sr1), vSub (di0, di1) };
+    auto v1 = timesVectorConj (CVec<V> { vSub (dr0, si1), vSub (si0, dr1) }, w[0], w[1]);
+    auto v2 = timesVectorConj (CVec<V> { vSub (sr0, sr1), vAdd (di0, di1) }, w[2], w[3]);
+    auto v3 = timesVectorConj (CVec<V> { vAdd (dr0, si1), vAdd (si0, dr1) }, w[4], w[5]);
+
+    vTranspose (v0.re, v1.re, v2.re, v3.re);
+    vTranspose (v0.im, v1.im, v2.im, v3.im);
+
+    // Halfcomplex positions: Re of bin k at vector 2k - 1, Im at 2k; block 0 has no bin 0 here.
+    if (b > 0)
+    {
+        out[8 * b - 1] = v0.re;
+        out[8 * b] = v0.im;
+    }
+
+    out[8 * b + 1] = v1.re;  out[8 * b + 2] = v1.im;
+    out[8 * b + 3] = v2.re;  out[8 * b + 4] = v2.im;
+    out[8 * b + 5] = v3.re;  out[8 * b + 6] = v3.im;
+}
+
+/** Internal layout of the real spectrum to the lane inputs of the backward passes (times 4). */
+template <typename V>
+void fft_real_preprocess (int Ncvec, const V* in, V* out, const V* e)
+{
+    const auto* f = reinterpret_cast<const float*> (in);
+    const float R0 = f[0 * 4], I0 = f[1 * 4], R1 = f[2 * 4], I1 = f[3 * 4];
+    const float R2 = f[4 * 4], I2 = f[5 * 4], R3 = f[6 * 4], I3 = f[7 * 4];
+
+    for (int b = 0; b < Ncvec / 4; ++b)
+        fft_real_preprocess_block (in, out, e, b);
+
+    constexpr float s = 1.4142135f;
+    auto* first = reinterpret_cast<float*> (out);
+    first[0] = (R0 + I0) + 2 * R2;
+    first[1] = (R0 - I0) - 2 * I2;
+    first[2] = (R0 + I0) - 2 * R2;
+    first[3] = (R0 - I0) + 2 * I2;
+
+    auto* last = reinterpret_cast<float*> (out + 2 * Ncvec - 1);
+    last[0] = 2 * (R1 + R3);
+    last[1] = s * (R1 - R3) - s * (I1 + I3);
+    last[2] = 2 * (I3 - I1);
+    last[3] = -s * (R1 - R3) - s * (I1 + I3);
+}
+
+/** Lane results of the complex passes to the internal layout of the complex spectrum. */
+template <typename V>
+void fft_complex_finalize (int Ncvec, const V* in, V* out, const V* e)
+{
+    using namespace fft_detail;
+
+    for (int b = 0; b < Ncvec / 4; ++b)
+    {
+        const V* x = in + 8 * b;
+        V r0 = x[0], i0 = x[1], r1 = x[2], i1 = x[3], r2 = x[4], i2 = x[5], r3 = x[6], i3 = x[7];
+        vTranspose (r0, r1, r2, r3);
+        vTranspose (i0, i1, i2, i3);
+
+        const V* w = e + 6 * b;
+        const CVec<V> z0 { r0, i0 };
+        const auto z1 = timesVector (CVec<V> { r1, i1 }, w[0], w[1]);
+        const auto z2 = timesVector (CVec<V> { r2, i2 }, w[2], w[3]);
+        const auto z3 = timesVector (CVec<V> { r3, i3 }, w[4], w[5]);
+
+        const V sr0 = vAdd (z0.re, z2.re), dr0 = vSub (z0.re, z2.re);
+        const V sr1 = vAdd (z1.re, z3.re), dr1 = vSub (z1.re, z3.re);
+        const V si0 = vAdd (z0.im, z2.im), di0 = vSub (z0.im, z2.im);
+        const V si1 = vAdd (z1.im, z3.im), di1 = vSub (z1.im, z3.im);
+
+        V* o = out + 8 * b;
+        o[0] = vAdd (sr0, sr1);  o[1] = vAdd (si0, si1);
+        o[2] = vAdd (dr0, di1);  o[3] = vSub (di0, dr1);
+        o[4] = vSub (sr0, sr1);  o[5] = vSub (si0, si1);
+        o[6] = vSub (dr0, di1);  o[7] = vAdd (di0, dr1);
+    }
+}
+
+/** The inverse of fft_complex_finalize, times 4. */
+template <typename V>
+void fft_complex_preprocess (int Ncvec, const V* in, V* out, const V* e)
+{
+    using namespace fft_detail;
+
+    for (int b = 0; b < Ncvec / 4; ++b)
+    {
+        const V* x = in + 8 * b;
+        const V r0 = x[0], i0 = x[1], r1 = x[2], i1 = x[3], r2 = x[4], i2 = x[5], r3 = x[6], i3 = x[7];
+
+        const V sr0 = vAdd (r0, r2), dr0 = vSub (r0, r2), sr1 = vAdd (r1, r3), dr1 = vSub (r1, r3);
+        const V si0 = vAdd (i0, i2), di0 = vSub (i0, i2), si1 = vAdd (i1, i3), di1 = vSub (i1, i3);
+
+        const V* w = e + 6 * b;
+        CVec<V> w0 { vAdd (sr0, sr1), vAdd (si0, si1) };
+        auto w1 = timesVectorConj (CVec<V> { vSub (dr0, di1), vAdd (di0, dr1) }, w[0], w[1]);
+        auto w2 = timesVectorConj (CVec<V> { vSub (sr0, sr1), vSub (si0, si1) }, w[2], w[3]);
+        auto w3 = timesVectorConj (CVec<V> { vAdd (dr0, di1), vSub (di0, dr1) }, w[4], w[5]);
+
+        vTranspose (w0.re, w1.re, w2.re, w3.re);
+        vTranspose (w0.im, w1.im, w2.im, w3.im);
+
+        V* o = out + 8 * b;
+        o[0] = w0.re;  o[1] = w0.im;
+        o[2] = w1.re;  o[3] = w1.im;
+        o[4] = w2.re;  o[5] = w2.im;
+        o[6] = w3.re;  o[7] = w3.im;
+    }
+}
+
+//==============================================================================
+/** Writes one of the mirrored quarters of the real spectrum (the Re/Im vectors at
+    offset `pair` of every block) downward from vector `top` of the output: lane j of
+    block b is X[m - 4b - j] for the quarter's mirror point m. Lane 0 of block 0 holds
+    the quarter's middle bin, which lands right below the block written last; so each
+    4-float store joins the pair of one block with the pair of the next. */
+template <typename V>
+void fft_reversed_copy (int blocks, const V* in, int pair, V* out, int top)
+{
+    V g0First, g1;
+    vInterleave (in[pair], in[pair + 1], g0First, g1);
+    V g0 = g0First;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        V nextG0 = g0First, nextG1 = g1;
+
+        if (b + 1 < blocks)
+            vInterleave (in[8 * (b + 1) + pair], in[8 * (b + 1) + pair + 1], nextG0, nextG1);
+
+        out[top - 1 - 2 * b] = vJoinHalves (g1, g0);
+        out[top - 2 - 2 * b] = vJoinHalves (nextG0, g1);
+        g0 = nextG0;
+        g1 = nextG1;
+    }
+}
+
+/** The inverse of fft_reversed_copy. */
+template <typename V>
+void fft_unreversed_copy (int blocks, const V* in, int top, V* out, int pair)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        const V a = in[top - 1 - 2 * b];
+        const V c = in[top - 2 - 2 * b];
+        const V previous = in[b == 0 ? top - 2 * blocks : top - 2 * b];
+        const V g1 = vJoinHalves (a, c);
+        const V g0 = vJoinHalves (previous, a);
+        vUninterleave (g0, g1, out[8 * b + pair], out[8 * b + pair + 1]);
+    }
+}
+
+/** Internal layout to the canonical spectrum (forward) or back; in and out distinct. */
+template <typename V>
+void fft_zreorder (const FftSetup* s, const float* input, float* output, int direction)
+{
+    using namespace fft_detail;
+    const V* in = vectors<V> (input);
+    V* out = vectors<V> (output);
+
+    if (s->kind == fftReal)
+    {
+        const int blocks = s->N / 32;
+        const int half = s->N / 8;      // vectors in half the canonical spectrum
+
+        if (direction == fftForward)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                vInterleave (in[8 * b], in[8 * b + 1], out[2 * b], out[2 * b + 1]);
+                vInterleave (in[8 * b + 4], in[8 * b + 5], out[half + 2 * b], out[half + 2 * b + 1]);
+            }
+
+            fft_reversed_copy (blocks, in, 2, out, half);
+            fft_reversed_copy (blocks, in, 6, out, 2 * half);
+        }
+        else
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                vUninterleave (in[2 * b], in[2 * b + 1], out[8 * b], out[8 * b + 1]);
+                vUninterleave (in[half + 2 * b], in[half + 2 * b + 1], out[8 * b + 4], out[8 * b + 5]);
+            }
+
+            fft_unreversed_copy (blocks, in, half, out, 2);
+            fft_unreversed_copy (blocks, in, 2 * half, out, 6);
+        }
+
+        return;
+    }
+
+    const int quarter = s->Ncvec / 4;
+
+    for (int k = 0; k < s->Ncvec; ++k)
+    {
+        const int kk = (k / 4) + (k % 4) * quarter;
+
+        if (direction == fftForward)
+            vInterleave (in[2 * k], in[2 * k + 1], out[2 * kk], out[2 * kk + 1]);
+        else
+            vUninterleave (in[2 * kk], in[2 * kk + 1], out[2 * k], out[2 * k + 1]);
+    }
+}
+
+//==============================================================================
+/** The engine's transform on vectors of type V: see fft_transform_ordered in FftEngine.h. */
+template <typename V>
+void fft_transform_ordered (const FftSetup* s, const float* input, float* output, float* work, int direction)
+{
+    using namespace fft_detail;
+    const int Ncvec = s->Ncvec;
+    const int vectorCount = 2 * Ncvec;
+
+    if (work == nullptr)
+    {
+        // No work buffer from the caller: scratch on the stack, aligned by hand.
+        auto* raw = static_cast<char*> (alloca ((size_t) vectorCount * sizeof (V) + 16));
+        work = reinterpret_cast<float*> ((reinterpret_cast<uintptr_t> (raw) + 15) & ~(uintptr_t) 15);
+    }
+
+    V* buff[2] = { vectors<V> (output), vectors<V> (work) };
+    const V* vin = vectors<V> (input);
+    const V* e = vectors<V> (s->e);
+    const bool isReal = s->kind == fftReal;
+
+    // Starting from this buffer makes the last step land in the output.
+    int ib = (s->ifac[1] % 2 == 1) ? 0 : 1;
+
+    if (direction == fftForward)
+    {
+        ib = 1 - ib;
+
+        if (isReal)
+        {
+            V* r = fft_real_forward_passes (vectorCount, vin, buff[ib], buff[1 - ib], s->twiddle, s->ifac);
+            ib = (r == buff[0] ? 0 : 1);
+            fft_real_finalize (Ncvec, buff[ib], buff[1 - ib], e);
+        }
+        else
+        {
+            V* split = buff[ib];
+
+            for (int k = 0; k < Ncvec; ++k)
+                vUninterleave (vin[2 * k], vin[2 * k + 1], split[2 * k], split[2 * k + 1]);
+
+            V* r = fft_complex_passes (Ncvec, split, buff[1 - ib], split, s->twiddle, s->ifac, -1);
+            ib = (r == buff[0] ? 0 : 1);
+            fft_complex_finalize (Ncvec, buff[ib], buff[1 - ib], e);
+        }
+
+        fft_zreorder<V> (s, reinterpret_cast<const float*> (buff[1 - ib]), reinterpret_cast<float*> (buff[ib]), fftForward);
+    }
+    else
+    {
+        if (vin == buff[ib])
+            ib = 1 - ib;
+
+        fft_zreorder<V> (s, input, reinterpret_cast<float*> (buff[ib]), fftBackward);
+        vin = buff[ib];
+        ib = 1 - ib;
+
+        if (isReal)
+        {
+            fft_real_preprocess (Ncvec, vin, buff[ib], e);
+            V* r = fft_real_backward_passes (vectorCount, buff[ib], buff[0], buff[1], s->twiddle, s->ifac);
+            ib = (r == buff[0] ? 0 : 1);
+        }
+        else
+        {
+            fft_complex_preprocess (Ncvec, vin, buff[ib], e);
+            V* r = fft_complex_passes (Ncvec, buff[ib], buff[0], buff[1], s->twiddle, s->ifac, +1);
+            ib = (r == buff[0] ? 0 : 1);
+
+            for (int k = 0; k < Ncvec; ++k)
+                vInterleave (buff[ib][2 * k], buff[ib][2 * k + 1], buff[ib][2 * k], buff[ib][2 * k + 1]);
+        }
+    }
+
+    if (buff[ib] != vectors<V> (output))
+        std::memcpy (output, buff[ib], (size_t) vectorCount * sizeof (V));
+}
