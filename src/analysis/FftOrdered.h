@@ -37,6 +37,20 @@ inline CVec<V> timesVectorConj (CVec<V> a, V c, V s)
 {
     return { vAdd (vMul (a.re, c), vMul (a.im, s)), vSub (vMul (a.im, c), vMul (a.re, s)) };
 }
+
+/** Turns four bins' vectors (lanes = the four sub-transforms) into one vector per
+    sub-transform (lanes = the four bins), then applies the finalize twiddles w of
+    sub-transforms 1 to 3. */
+template <typename V>
+inline void twiddledLanes (V r0, V r1, V r2, V r3, V i0, V i1, V i2, V i3, const V* w, CVec<V> (&z)[4])
+{
+    vTranspose (r0, r1, r2, r3);
+    vTranspose (i0, i1, i2, i3);
+    z[0] = { r0, i0 };
+    z[1] = timesVector (CVec<V> { r1, i1 }, w[0], w[1]);
+    z[2] = timesVector (CVec<V> { r2, i2 }, w[2], w[3]);
+    z[3] = timesVector (CVec<V> { r3, i3 }, w[4], w[5]);
+}
 } // namespace fft_detail
 
 //==============================================================================
@@ -46,18 +60,10 @@ template <typename V>
 void fft_real_finalize_block (const V* in, V* out, const V* e, int b)
 {
     using namespace fft_detail;
-    V r0 = (b == 0 ? vZero (in[0]) : in[8 * b - 1]), i0 = in[8 * b];
-    V r1 = in[8 * b + 1], i1 = in[8 * b + 2];
-    V r2 = in[8 * b + 3], i2 = in[8 * b + 4];
-    V r3 = in[8 * b + 5], i3 = in[8 * b + 6];
-    vTranspose (r0, r1, r2, r3);
-    vTranspose (i0, i1, i2, i3);
-
-    const V* w = e + 6 * b;
-    const CVec<V> z0 { r0, i0 };
-    const auto z1 = timesVector (CVec<V> { r1, i1 }, w[0], w[1]);
-    const auto z2 = timesVector (CVec<V> { r2, i2 }, w[2], w[3]);
-    const auto z3 = timesVector (CVec<V> { r3, i3 }, w[4], w[5]);
+    const V* x = in + 8 * b;
+    CVec<V> z[4];
+    twiddledLanes (b == 0 ? vZero (x[0]) : x[-1], x[1], x[3], x[5], x[0], x[2], x[4], x[6], e + 6 * b, z);
+    const auto &z0 = z[0], &z1 = z[1], &z2 = z[2], &z3 = z[3];
 
     const V sr0 = vAdd (z0.re, z2.re), dr0 = vSub (z0.re, z2.re);
     const V sr1 = vAdd (z1.re, z3.re), dr1 = vSub (z3.re, z1.re);
@@ -166,15 +172,9 @@ void fft_complex_finalize (int Ncvec, const V* in, V* out, const V* e)
     for (int b = 0; b < Ncvec / 4; ++b)
     {
         const V* x = in + 8 * b;
-        V r0 = x[0], i0 = x[1], r1 = x[2], i1 = x[3], r2 = x[4], i2 = x[5], r3 = x[6], i3 = x[7];
-        vTranspose (r0, r1, r2, r3);
-        vTranspose (i0, i1, i2, i3);
-
-        const V* w = e + 6 * b;
-        const CVec<V> z0 { r0, i0 };
-        const auto z1 = timesVector (CVec<V> { r1, i1 }, w[0], w[1]);
-        const auto z2 = timesVector (CVec<V> { r2, i2 }, w[2], w[3]);
-        const auto z3 = timesVector (CVec<V> { r3, i3 }, w[4], w[5]);
+        CVec<V> z[4];
+        twiddledLanes (x[0], x[2], x[4], x[6], x[1], x[3], x[5], x[7], e + 6 * b, z);
+        const auto &z0 = z[0], &z1 = z[1], &z2 = z[2], &z3 = z[3];
 
         const V sr0 = vAdd (z0.re, z2.re), dr0 = vSub (z0.re, z2.re);
         const V sr1 = vAdd (z1.re, z3.re), dr1 = vSub (z1.re, z3.re);
