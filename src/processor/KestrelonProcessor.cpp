@@ -1,0 +1,314 @@
+#include "processor/KestrelonProcessor.h"
+
+#include <cmath>
+
+const juce::String KestrelonProcessor::driveId { "drive" };
+const juce::String KestrelonProcessor::blendId { "blend" };
+const juce::String KestrelonProcessor::bassId { "bass" };
+const juce::String KestrelonProcessor::middleId { "middle" };
+const juce::String KestrelonProcessor::trebleId { "treble" };
+const juce::String KestrelonProcessor::presenceId { "presence" };
+const juce::String KestrelonProcessor::overdriveId { "overdrive" };
+const juce::String KestrelonProcessor::levelId { "level" };
+
+namespace
+{
+constexpr double halfPi = juce::MathConstants<double>::halfPi;
+
+/** Below this magnitude an input counts as silence and is replaced by the guard value. */
+constexpr double guardThreshold = 1.18e-37;
+
+/** y0 = (x0 + x6) + a (x1 + x5) - (x2 + x4) + b x3 + c1 y1 + c2 y2 + c3 y3 + c4 y4 */
+struct BandCoefficients
+{
+    double a, b, c1, c2, c3, c4;
+};
+
+// Fixed, whatever the sample rate: presence, treble, middle, bass.
+constexpr BandCoefficients bandCoefficients[] = {
+    { 1.9152966321, -3.8305932641, 0.5387164389, -0.8628193852, 0.2613069963, -0.2828214615 },
+    { -0.5141967433, 1.0283934866, 2.1020162751, -1.9633013869, 1.0195930909, -0.2828214615 },
+    { -1.179025779, 2.358051558, 3.5142515802, -4.6638295236, 2.7785843605, -0.6292082828 },
+    { -1.9193504547, 3.8387009093, 3.9145559258, -5.7487775603, 3.7538173833, -0.9195964462 },
+};
+
+double sign (double v) noexcept                { return v > 0.0 ? 1.0 : -1.0; }
+double clip (double v) noexcept                { return sign (v) * std::sin (std::min (std::abs (v), halfPi)); }
+double soft (double gain, double v) noexcept   { return gain * sign (v) * std::sin (std::min (gain * std::abs (v), halfPi)); }
+
+/** 2 to the power of the value's exponent (as a float, 0.5 <= |f| < 1) plus 62. */
+double exponentScale (double value) noexcept
+{
+    int exponent = 0;
+    std::frexp ((float) value, &exponent);
+    return std::ldexp (1.0, exponent + 62);
+}
+
+/** The pre-drive's random source: a linear congruential generator per audio thread,
+    starting at 1 in each thread; 0..32767. */
+int nextPreDriveRandom() noexcept
+{
+    thread_local juce::uint32 state = 1;
+    state = state * 214013u + 2531011u;
+    return (int) ((state >> 16) & 32767u);
+}
+
+/** The limiting stage of the pre-drive: x - x (k |x|)^2. */
+double bend (double x, double k) noexcept
+{
+    const auto bent = k * std::abs (x);
+    return x - x * (bent * bent);
+}
+
+/** A non-finite input is silence too: a NaN in the filters would never leave them. */
+bool isSilent (double sample) noexcept
+{
+    return ! (std::abs (sample) >= guardThreshold) || ! std::isfinite (sample);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeProductParameter (const juce::String& id,
+                                                                 const juce::String& name,
+                                                                 float defaultValue)
+{
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel (name)
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withStringFromValueFunction ([] (float value, int) { return juce::String ((double) value, 0); })
+                          .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); });
+
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                        juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f, 1.0f),
+                                                        defaultValue, attributes);
+}
+} // namespace
+
+//==============================================================================
+juce::String KestrelonProcessor::getPresetFileExtension()
+{
+    return ".kstl_preset";
+}
+
+void KestrelonProcessor::addParameters (ParameterLayout& layout)
+{
+    layout.add (makeProductParameter (driveId, "Drive", 50.0f),
+                makeProductParameter (blendId, "Blend", 100.0f),
+                makeProductParameter (bassId, "Bass", 50.0f),
+                makeProductParameter (middleId, "Middle", 50.0f),
+                makeProductParameter (trebleId, "Treble", 50.0f),
+                makeProductParameter (presenceId, "Presence", 0.0f),
+                makeProductParameter (overdriveId, "Overdrive", 50.0f),
+                makeProductParameter (levelId, "Level", 50.0f));
+}
+
+KestrelonProcessor::KestrelonProcessor()
+    : cmn::PluginProcessor (&KestrelonProcessor::addParameters)
+{
+    const juce::String* ids[] = { &presenceId, &trebleId, &middleId, &bassId,
+                                  &driveId, &levelId, &blendId, &overdriveId };
+
+    for (size_t i = 0; i < smoothers.size(); ++i)
+    {
+        smoothers[i] = findSmoothedParameter (*ids[i]);
+        jassert (smoothers[i] != nullptr);
+    }
+
+    resetSound();
+}
+
+KestrelonProcessor::~KestrelonProcessor() = default;
+
+juce::AudioProcessorEditor* KestrelonProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void KestrelonProcessor::prepareProcessing (double, int)
+{
+    resetSound();
+}
+
+void KestrelonProcessor::releaseProcessing()
+{
+}
+
+void KestrelonProcessor::resetSound() noexcept
+{
+    ditherState = 17;
+    useBankA = false;
+
+    for (auto& channel : bandState)
+        for (auto& bank : channel)
+            for (auto& history : bank)
+                history = {};
+
+    lastPreDriveNoise[0] = lastPreDriveNoise[1] = 0.0;
+}
+
+void KestrelonProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    std::array<const float*, 2> inputs {};
+    std::array<float*, 2> outputs {};
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    for (auto channel = 0; channel < numChannels; ++channel)
+    {
+        outputs[(size_t) channel] = buffer.getWritePointer (channel);
+        inputs[(size_t) channel] = outputs[(size_t) channel];
+    }
+
+    processStereo (inputs, outputs, buffer.getNumSamples());
+}
+
+//==============================================================================
+KestrelonProcessor::Controls KestrelonProcessor::nextControls() noexcept
+{
+    const auto presence = smoothers[0]->value.getNextValue();
+    const auto treble = smoothers[1]->value.getNextValue();
+    const auto middle = smoothers[2]->value.getNextValue();
+    const auto bass = smoothers[3]->value.getNextValue();
+    const auto drive = smoothers[4]->value.getNextValue();
+    const auto level = smoothers[5]->value.getNextValue();
+    const auto blend = smoothers[6]->value.getNextValue();
+    const auto overdrive = smoothers[7]->value.getNextValue();
+
+    // Divisions by 100 and the powers are float, as the sound was tuned with them.
+    const auto middleFraction = middle / 100.0f;
+    const auto wet = blend / 100.0f;
+
+    Controls controls;
+    controls.presenceGain = 8.0 * (double) std::pow (presence / 100.0f, 5.0f);
+    controls.trebleGain = 4.0 * (double) std::pow (treble / 100.0f, 3.0f);
+    controls.middleGain = (double) (middleFraction * middleFraction);
+    controls.bassGain = (double) (0.25f * bass / 100.0f);
+    controls.driveGain = (double) (2.0f * drive / 100.0f);
+    controls.outputGain = (double) (level * 2.0f / 100.0f);
+    controls.wet = (double) wet;
+    controls.dry = (double) (1.0f - wet);
+    controls.amount = overdrive / 100.0f;
+    return controls;
+}
+
+void KestrelonProcessor::processStereo (const std::array<const float*, 2>& inputs,
+                                        const std::array<float*, 2>& outputs,
+                                        int numSamples) noexcept
+{
+    for (auto n = 0; n < numSamples; ++n)
+    {
+        double x[2];
+        double dry[2];
+
+        // Silence never reaches the saturator and the filters: it becomes a tiny value
+        // that follows the dither generator.
+        const auto guardValue = (double) ditherState * guardThreshold;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            x[c] = inputs[c] != nullptr ? (double) inputs[c][n] : 0.0;
+
+            if (isSilent (x[c]))
+                x[c] = guardValue;
+
+            dry[c] = x[c];
+        }
+
+        const auto controls = nextControls();
+        preDrive (controls.amount, x[0], x[1]);
+
+        double driven[2];
+
+        for (auto c = 0; c < 2; ++c)
+            driven[c] = toneStack (c, x[c], controls);
+
+        useBankA = ! useBankA;
+
+        for (size_t c = 0; c < 2; ++c)
+            dither (driven[c]);
+
+        for (size_t c = 0; c < 2; ++c)
+            if (outputs[c] != nullptr)
+                outputs[c][n] = (float) ((controls.wet * driven[c] + controls.dry * dry[c]) * controls.outputGain);
+    }
+}
+
+void KestrelonProcessor::preDrive (float amount, double& left, double& right) noexcept
+{
+    left = juce::jlimit (-1.0, 1.0, left);
+    right = juce::jlimit (-1.0, 1.0, right);
+
+    const auto twice = 2.0 * (double) amount;
+    auto m = twice * twice;
+
+    while (m > 0.6)
+    {
+        m -= 0.6;
+        left = bend (left, 0.6) * 1.6;
+        right = bend (right, 0.6) * 1.6;
+    }
+
+    left = bend (left, m) * (m + 1.0);
+    right = bend (right, m) * (m + 1.0);
+
+    // Noise shaping: add this sample's noise at the sample's own scale and take back
+    // the previous sample's.
+    double* samples[] = { &left, &right };
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto& sample = *samples[c];
+        const auto scale = exponentScale (sample);
+        const auto noise = (double) nextPreDriveRandom() / (32767.0 * 0x1p86) * scale;
+        sample = sample + noise - lastPreDriveNoise[c];
+        lastPreDriveNoise[c] = noise;
+    }
+}
+
+double KestrelonProcessor::toneStack (int channel, double x, const Controls& controls) noexcept
+{
+    auto s = clip (band (channel, presenceBand, controls.presenceGain * x));
+    s = s + clip (band (channel, trebleBand, soft (controls.trebleGain, x)));
+    s = s + band (channel, middleBand, soft (controls.middleGain, x));
+    s = s + band (channel, bassBand, soft (controls.bassGain, x));
+
+    const auto driveSign = s < 0.0 ? -1.0 : 1.0;
+    return driveSign * std::sin (std::min (controls.driveGain * std::abs (s), halfPi));
+}
+
+double KestrelonProcessor::band (int channel, Band which, double input) noexcept
+{
+    auto& history = bandState[channel][useBankA ? 0 : 1][which];
+    const auto& k = bandCoefficients[which];
+    auto* x = history.x;
+    auto* y = history.y;
+
+    for (auto i = 6; i > 0; --i)
+        x[i] = x[i - 1];
+
+    x[0] = input;
+
+    const auto output = (x[0] + x[6]) + k.a * (x[1] + x[5]) - (x[2] + x[4]) + k.b * x[3]
+                        + k.c1 * y[0] + k.c2 * y[1] + k.c3 * y[2] + k.c4 * y[3];
+
+    for (auto i = 3; i > 0; --i)
+        y[i] = y[i - 1];
+
+    y[0] = output;
+    return output;
+}
+
+void KestrelonProcessor::dither (double& sample) noexcept
+{
+    const auto scale = exponentScale (sample);
+
+    ditherState ^= ditherState << 13;
+    ditherState ^= ditherState >> 17;
+    ditherState ^= ditherState << 5;
+
+    sample = sample + ((double) ditherState - 2147483647.0) * 5.5e-36 * scale;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KestrelonProcessor();
+}

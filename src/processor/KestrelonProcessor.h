@@ -1,0 +1,92 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <array>
+
+/** The product's processor: the bass overdrive.
+
+    It adds the eight sound parameters to the base and the sound itself, a per-sample
+    chain on up to two channels: a guard against denormal input, a pre-drive saturator
+    with noise shaping, four fixed tone bands (presence, treble, middle, bass) with sine
+    soft clipping, a final sine drive stage, dither, then the dry/wet blend and the
+    output level. Everything else (buses, levels, bypass, smoothing, metering, state)
+    is the base's.
+*/
+class KestrelonProcessor  : public cmn::PluginProcessor
+{
+public:
+    static const juce::String driveId;
+    static const juce::String blendId;
+    static const juce::String bassId;
+    static const juce::String middleId;
+    static const juce::String trebleId;
+    static const juce::String presenceId;
+    static const juce::String overdriveId;
+    static const juce::String levelId;
+
+    /** The extension of the product's preset files, ".kstl_preset". */
+    static juce::String getPresetFileExtension();
+
+    /** Appends the eight product parameters (0 to 100 in whole steps) to the layout. */
+    static void addParameters (ParameterLayout& layout);
+
+    KestrelonProcessor();
+    ~KestrelonProcessor() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** Resets the sound's state; the rate and block size are not otherwise used. */
+    void prepareProcessing (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseProcessing() override;
+
+    /** Hands the block's first two channels to processStereo, in place. */
+    void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    /** The sound, sample by sample. An input entry may be null (read as silence), an
+        output entry may be null (not written); an input and an output entry may be the
+        same memory. */
+    void processStereo (const std::array<const float*, 2>& inputs,
+                        const std::array<float*, 2>& outputs,
+                        int numSamples) noexcept;
+
+    /** The pre-drive saturator with its noise shaping, on one sample of each channel. */
+    void preDrive (float amount, double& left, double& right) noexcept;
+
+private:
+    enum Band { presenceBand, trebleBand, middleBand, bassBand, numBands };
+
+    /** One band filter's history: inputs newest first (x0..x6), outputs y1..y4. */
+    struct BandHistory
+    {
+        double x[7] {};
+        double y[4] {};
+    };
+
+    /** Per-sample values of the eight smoothed parameters. */
+    struct Controls
+    {
+        double presenceGain, trebleGain, middleGain, bassGain, driveGain, outputGain, wet, dry;
+        float amount;
+    };
+
+    Controls nextControls() noexcept;
+    double toneStack (int channel, double x, const Controls& controls) noexcept;
+    double band (int channel, Band which, double input) noexcept;
+    void dither (double& sample) noexcept;
+    void resetSound() noexcept;
+
+    // The smoothers of "presence", "treble", "middle", "bass", "drive", "level",
+    // "blend" and "overdrive", in that order (the order they advance in).
+    std::array<SmoothedParameter*, 8> smoothers {};
+
+    juce::uint32 ditherState = 17;
+    bool useBankA = false;
+    BandHistory bandState[2][2][numBands];  // channel, bank (A, B), band
+    double lastPreDriveNoise[2] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelonProcessor)
+};
+
+// The free factory is the framework's createPluginFilter() (declared by
+// juce_audio_processors): it returns a new KestrelonProcessor that the caller owns.

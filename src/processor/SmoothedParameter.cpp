@@ -1,0 +1,19 @@
+#include "processor/SmoothedParameter.h"
+
+void SmoothedParameter::postTarget (float newTarget) noexcept
+{
+    pendingTarget.store (newTarget, std::memory_order_relaxed);
+    targetPending.store (true, std::memory_order_release);
+}
+
+void SmoothedParameter::applyPendingTarget() noexcept
+{
+    if (targetPending.exchange (false, std::memory_order_acquire))
+        value.setTargetValue (pendingTarget.load (std::memory_order_relaxed));
+}
+
+void SmoothedParameter::prepare (double sampleRate) noexcept
+{
+    applyPendingTarget();
+    value.reset (sampleRate, rampSeconds);
+}
