@@ -1,0 +1,128 @@
+#include "editor/BinResManager.h"
+
+namespace cmn
+{
+
+namespace
+{
+    const EmbeddedResource* findResource (int id)
+    {
+        if (id < 1 || id > numEmbeddedResources)
+            return nullptr;
+
+        return &EmbeddedResourceTable[id];
+    }
+
+    bool isStoredAsIs (const EmbeddedResource& resource)
+    {
+        return resource.storedSize == resource.unpackedSize;
+    }
+}
+
+const void* BinResManager::getData (int id)
+{
+    auto* resource = findResource (id);
+    return resource != nullptr ? resource->data : nullptr;
+}
+
+int BinResManager::getDataSize (int id)
+{
+    auto* resource = findResource (id);
+    return resource != nullptr ? resource->storedSize : -1;
+}
+
+int BinResManager::getUnpackedSize (int id)
+{
+    auto* resource = findResource (id);
+    return resource != nullptr ? resource->unpackedSize : -1;
+}
+
+bool BinResManager::getResource (int id, juce::MemoryBlock& block)
+{
+    auto* resource = findResource (id);
+    return resource != nullptr && unpack (*resource, block);
+}
+
+bool BinResManager::unpack (const EmbeddedResource& resource, juce::MemoryBlock& block)
+{
+    if (resource.data == nullptr || resource.storedSize < 0 || resource.unpackedSize < 0)
+        return false;
+
+    if (isStoredAsIs (resource))
+    {
+        block.replaceAll (resource.data, (size_t) resource.storedSize);
+        return true;
+    }
+
+    // Ask for one byte more than declared: reading on makes zlib reach the end of the
+    // stream and check its Adler-32 trailer, and a stream longer than declared shows.
+    const auto wanted = (size_t) resource.unpackedSize;
+    block.setSize (wanted + 1);
+
+    juce::MemoryInputStream stored (resource.data, (size_t) resource.storedSize, false);
+    juce::GZIPDecompressorInputStream inflater (&stored, false,
+                                                juce::GZIPDecompressorInputStream::zlibFormat,
+                                                (juce::int64) wanted);
+    const auto numRead = inflater.read (block.getData(), (int) wanted + 1);
+
+    // The block keeps exactly what was inflated, so no stale bytes trail the data.
+    block.setSize ((size_t) juce::jlimit (0, (int) wanted, numRead));
+    return numRead == (int) wanted;
+}
+
+juce::Image BinResManager::getImage (int id)
+{
+    juce::MemoryBlock block;
+
+    if (! getResource (id, block))
+        return {};
+
+    juce::MemoryInputStream stream (block, false);
+    return juce::ImageFileFormat::loadFrom (stream);
+}
+
+std::unique_ptr<juce::Drawable> BinResManager::createSvgDrawable (const juce::XmlElement* svg, float opacity)
+{
+    if (svg == nullptr)
+        return nullptr;
+
+    juce::XmlElement copy (*svg);
+
+    // The icons keep their shapes (or one group of them) right under the root, so
+    // fading the root's direct children fades the whole picture once. A NaN counts
+    // as "not 1", as it compares unequal to everything.
+    if (opacity != 1.0f)
+        for (auto* child : copy.getChildIterator())
+            child->setAttribute ("fill-opacity", juce::String (opacity));
+
+    return juce::Drawable::createFromSVG (copy);
+}
+
+std::unique_ptr<juce::XmlElement> BinResManager::parseSvg (const juce::MemoryBlock& bytes)
+{
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    juce::XmlDocument outer (text);
+
+    if (auto root = outer.getDocumentElement (true); root == nullptr || ! root->getTagName().equalsIgnoreCase ("svg"))
+        return nullptr;
+
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> BinResManager::getInfoIconSvg()
+{
+    juce::MemoryBlock block;
+
+    if (! getResource (infoIconId, block))
+        return nullptr;
+
+    return parseSvg (block);
+}
+
+std::unique_ptr<juce::Drawable> BinResManager::createInfoIconDrawable (float opacity)
+{
+    auto svg = getInfoIconSvg();
+    return createSvgDrawable (svg.get(), opacity);
+}
+
+} // namespace cmn
