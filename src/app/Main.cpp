@@ -1,6 +1,15 @@
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/StndlPluginApp.h"
 
-int main()
+namespace
 {
-    return 0;
+juce::JUCEApplicationBase* createApplication()
+{
+    return new cmn::StndlPluginApp();
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::JUCEApplicationBase::createInstance = &createApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

@@ -1,0 +1,92 @@
+#include "app/StndlPluginApp.h"
+
+#include "platform/QuitSignalWatcher.h"
+#include "platform/UserFolders.h"
+
+namespace cmn
+{
+namespace
+{
+    const juce::String applicationName { "Vexmora-Kestrelon" };
+    const juce::Colour windowBackground { 0xff0e1621 };
+    constexpr int quitRetryMilliseconds = 100;
+} // namespace
+
+StndlPluginApp::StndlPluginApp()
+{
+    appProperties.setStorageParameters (getSettingsOptions());
+}
+
+StndlPluginApp::~StndlPluginApp() = default;
+
+juce::PropertiesFile::Options StndlPluginApp::getSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = ".settings";
+    // An absolute folder: the framework would otherwise put it straight under ~.
+    options.folderName = getUserConfigFolder().getChildFile ("Vexmora").getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+const juce::String StndlPluginApp::getApplicationName()     { return applicationName; }
+const juce::String StndlPluginApp::getApplicationVersion()  { return "1.0.0"; }
+bool StndlPluginApp::moreThanOneInstanceAllowed()           { return true; }
+void StndlPluginApp::anotherInstanceStarted (const juce::String&) {}
+void StndlPluginApp::memoryWarningReceived() {}
+
+void StndlPluginApp::initialise (const juce::String&)
+{
+    // Ending the program from outside (kill, Ctrl+C, logout) quits it properly.
+    quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+StndlPluginFrameWnd* StndlPluginApp::createWindow()
+{
+    return new StndlPluginFrameWnd (getApplicationName(),
+                                    windowBackground,
+                                    appProperties.getUserSettings(),
+                                    {},
+                                    {});
+}
+
+void StndlPluginApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->savePluginState();
+
+    auto& modalManager = *juce::ModalComponentManager::getInstance();
+    const auto hadModalComponents = modalManager.getNumModalComponents() > 0;
+    modalManager.cancelAllModalComponents();
+
+    if (hadModalComponents)
+    {
+        // Let the dialogs go first, then ask again.
+        juce::Timer::callAfterDelay (quitRetryMilliseconds, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    quit();
+}
+
+void StndlPluginApp::shutdown()
+{
+    quitSignals = nullptr;
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+} // namespace cmn

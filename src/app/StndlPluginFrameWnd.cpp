@@ -1,0 +1,113 @@
+#include "app/StndlPluginFrameWnd.h"
+
+#include "app/StndlPluginClientWnd.h"
+
+namespace cmn
+{
+StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
+                                          juce::Colour backgroundColour,
+                                          juce::PropertySet* settingsToUse,
+                                          const juce::String& preferredDefaultDeviceName,
+                                          const juce::Array<StndlPluginHolder::PluginInOuts>& channelConfiguration,
+                                          StndlPluginHolder::ProcessorFactory processorFactory)
+    : DocumentWindow (title, backgroundColour, DocumentWindow::allButtons, true),
+      settings (settingsToUse)
+{
+    setTitleBarTextCentred (false);
+    setTitleBarButtonsRequired (DocumentWindow::allButtons, false);
+
+    pluginHolder = std::make_unique<StndlPluginHolder> (settings,
+                                                        preferredDefaultDeviceName,
+                                                        channelConfiguration,
+                                                        std::move (processorFactory));
+
+    setContentOwned (new StndlPluginClientWnd (*this), true);
+
+    const auto bounds = getInitialBounds();
+
+    if (auto* boundsConstrainer = getConstrainer())
+        boundsConstrainer->setBoundsForComponent (this, bounds, false, false, false, false);
+    else
+        setBounds (bounds);
+
+    if (auto* editor = pluginHolder->processor->getActiveEditor())
+        setResizable (editor->isResizable(), false);
+}
+
+StndlPluginFrameWnd::~StndlPluginFrameWnd()
+{
+    setLookAndFeel (nullptr);
+
+    if (settings != nullptr)
+    {
+        settings->setValue (posXKey, getScreenX());
+        settings->setValue (posYKey, getScreenY());
+    }
+
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+void StndlPluginFrameWnd::resized()
+{
+    DocumentWindow::resized();
+}
+
+void StndlPluginFrameWnd::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+//==============================================================================
+juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
+{
+    const auto current = getBounds();
+    juce::Point<int> stored { unsetPosition, unsetPosition };
+
+    if (settings != nullptr)
+        stored = { settings->getIntValue (posXKey, unsetPosition),
+                   settings->getIntValue (posYKey, unsetPosition) };
+
+    // The display look-ups can come back empty (no screen known yet): guard both.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    std::optional<juce::Rectangle<int>> displayForStored, mainDisplay;
+
+    if (auto* display = displays.getDisplayForRect (current.withPosition (stored)))
+        displayForStored = display->userArea;
+
+    if (auto* display = displays.getPrimaryDisplay())
+        mainDisplay = display->userArea;
+
+    return computeInitialBounds (stored, current, displayForStored, mainDisplay);
+}
+
+juce::Rectangle<int> StndlPluginFrameWnd::computeInitialBounds (juce::Point<int> stored,
+                                                                juce::Rectangle<int> current,
+                                                                std::optional<juce::Rectangle<int>> displayForStored,
+                                                                std::optional<juce::Rectangle<int>> mainDisplay)
+{
+    const auto w = current.getWidth();
+    const auto h = current.getHeight();
+
+    if (stored.x != unsetPosition && stored.y != unsetPosition)
+    {
+        if (! displayForStored.has_value())
+            return current.withPosition (stored);
+
+        const auto& area = *displayForStored;
+        const auto x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - w), stored.x);
+        const auto y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - h), stored.y);
+        return { x, y, w, h };
+    }
+
+    if (! mainDisplay.has_value())
+        return current;
+
+    const auto& area = *mainDisplay;
+    return { area.getX() + area.getWidth() / 2 - w / 2,
+             area.getY() + area.getHeight() / 2 - h / 2,
+             w, h };
+}
+} // namespace cmn

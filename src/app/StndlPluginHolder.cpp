@@ -1,0 +1,291 @@
+#include "app/StndlPluginHolder.h"
+
+namespace cmn
+{
+//==============================================================================
+StndlPluginHolder::CallbackMaxSizeEnforcer::CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& callbackToWrap)
+    : inner (callbackToWrap)
+{
+}
+
+void StndlPluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                                                   int numInputChannels,
+                                                                                   float* const* outputChannelData,
+                                                                                   int numOutputChannels,
+                                                                                   int numSamples,
+                                                                                   const juce::AudioIODeviceCallbackContext& context)
+{
+    // Never read past the arrays the device handed us, whatever it said at start.
+    const auto numIns = juce::jmin (juce::jmax (0, numInputChannels), (int) storedInputChannels.size());
+    const auto numOuts = juce::jmin (juce::jmax (0, numOutputChannels), (int) storedOutputChannels.size());
+
+    for (int position = 0; position < numSamples;)
+    {
+        const auto length = juce::jmin (maximumSize, numSamples - position);
+
+        for (int ch = 0; ch < numIns; ++ch)
+            storedInputChannels[(size_t) ch] = inputChannelData[ch] != nullptr ? inputChannelData[ch] + position : nullptr;
+
+        for (int ch = 0; ch < numOuts; ++ch)
+            storedOutputChannels[(size_t) ch] = outputChannelData[ch] != nullptr ? outputChannelData[ch] + position : nullptr;
+
+        // Later parts of a split block start later in host time too.
+        uint64_t partHostTime = 0;
+        juce::AudioIODeviceCallbackContext partContext;
+
+        if (context.hostTimeNs != nullptr)
+        {
+            const auto offsetNs = sampleRate > 0.0 ? (uint64_t) ((double) position * 1.0e9 / sampleRate) : 0;
+            partHostTime = *context.hostTimeNs + offsetNs;
+            partContext.hostTimeNs = &partHostTime;
+        }
+
+        inner.audioDeviceIOCallbackWithContext (storedInputChannels.data(), numIns,
+                                                storedOutputChannels.data(), numOuts,
+                                                length, partContext);
+        position += length;
+    }
+}
+
+void StndlPluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    // A device that reports no buffer size still gets its blocks through, one sample
+    // at a time, rather than looping for ever on empty parts.
+    maximumSize = juce::jmax (1, device->getCurrentBufferSizeSamples());
+    sampleRate = device->getCurrentSampleRate();
+    storedInputChannels.resize ((size_t) device->getActiveInputChannels().countNumberOfSetBits());
+    storedOutputChannels.resize ((size_t) device->getActiveOutputChannels().countNumberOfSetBits());
+
+    inner.audioDeviceAboutToStart (device);
+}
+
+void StndlPluginHolder::CallbackMaxSizeEnforcer::audioDeviceStopped()
+{
+    inner.audioDeviceStopped();
+}
+
+//==============================================================================
+StndlPluginHolder::StndlPluginHolder (juce::PropertySet* settingsToUse,
+                                      const juce::String& preferredDefaultDeviceName,
+                                      const juce::Array<PluginInOuts>& channelConfiguration,
+                                      ProcessorFactory processorFactory)
+    : maxSizeEnforcer (std::make_unique<CallbackMaxSizeEnforcer> (*this)),
+      settings (settingsToUse),
+      factory (std::move (processorFactory)),
+      preferredDeviceName (preferredDefaultDeviceName),
+      channelConfig (channelConfiguration)
+{
+    jassert (factory != nullptr);
+
+    shouldMuteInput.addListener (this);
+    shouldMuteInput = true;
+
+    createPlugin();
+    setupAudioDevices();
+    reloadPluginState();
+    startPlaying();
+}
+
+StndlPluginHolder::~StndlPluginHolder()
+{
+    deletePlugin();
+    shutDownAudioDevices();
+    shouldMuteInput.removeListener (this);
+}
+
+//==============================================================================
+void StndlPluginHolder::createPlugin()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = factory();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (44100.0, 512);
+
+    processorHasPotentialFeedbackLoop = processor->getMainBusNumInputChannels() > 0
+                                        && processor->getMainBusNumOutputChannels() > 0;
+}
+
+void StndlPluginHolder::deletePlugin()
+{
+    stopPlaying();
+    processor = nullptr;
+}
+
+void StndlPluginHolder::startPlaying()
+{
+    player.setProcessor (processor.get());
+}
+
+void StndlPluginHolder::stopPlaying()
+{
+    player.setProcessor (nullptr);
+}
+
+//==============================================================================
+void StndlPluginHolder::savePluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    settings->setValue (filterStateKey, state.toBase64Encoding());
+}
+
+void StndlPluginHolder::reloadPluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    const auto state = decodeStateText (settings->getValue (filterStateKey));
+
+    if (! state.isEmpty())
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+juce::MemoryBlock StndlPluginHolder::decodeStateText (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot <= 0)
+        return {};
+
+    const auto sizeText = text.substring (0, dot);
+
+    if (! sizeText.containsOnly ("0123456789") || sizeText.length() > 10)
+        return {};
+
+    // Every character after the dot carries six bits.
+    const auto statedSize = (juce::int64) sizeText.getLargeIntValue();
+    const auto maximumSize = (juce::int64) (text.length() - dot - 1) * 6 / 8;
+
+    if (statedSize <= 0 || statedSize > maximumSize)
+        return {};
+
+    juce::MemoryBlock block;
+
+    if (! block.fromBase64Encoding (text))
+        return {};
+
+    return block;
+}
+
+//==============================================================================
+void StndlPluginHolder::saveAudioDeviceState()
+{
+    if (settings == nullptr)
+        return;
+
+    const auto xml = deviceManager.createStateXml();
+    settings->setValue (audioSetupKey, xml.get());
+    settings->setValue (shouldMuteInputKey, (bool) shouldMuteInput.getValue());
+}
+
+void StndlPluginHolder::reloadAudioDeviceState()
+{
+    std::unique_ptr<juce::XmlElement> savedState;
+
+    if (settings != nullptr)
+    {
+        savedState = settings->getXmlValue (audioSetupKey);
+        shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
+    }
+
+    // A stored set-up naming devices this machine lacks falls back to the default
+    // device; if nothing opens, the program runs without audio. Neither is reported.
+    deviceManager.initialise (getNumInputChannelsNeeded(),
+                              getNumOutputChannelsNeeded(),
+                              savedState.get(),
+                              true,
+                              preferredDeviceName,
+                              nullptr);
+}
+
+void StndlPluginHolder::setupAudioDevices()
+{
+    deviceManager.addAudioCallback (maxSizeEnforcer.get());
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+    reloadAudioDeviceState();
+}
+
+void StndlPluginHolder::shutDownAudioDevices()
+{
+    saveAudioDeviceState();
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+    deviceManager.removeAudioCallback (maxSizeEnforcer.get());
+}
+
+int StndlPluginHolder::getNumInputChannelsNeeded() const
+{
+    if (! channelConfig.isEmpty())
+        return channelConfig.getReference (0).numIns;
+
+    return processor != nullptr ? processor->getMainBusNumInputChannels() : 0;
+}
+
+int StndlPluginHolder::getNumOutputChannelsNeeded() const
+{
+    if (! channelConfig.isEmpty())
+        return channelConfig.getReference (0).numOuts;
+
+    return processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
+}
+
+//==============================================================================
+void StndlPluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                          int numInputChannels,
+                                                          float* const* outputChannelData,
+                                                          int numOutputChannels,
+                                                          int numSamples,
+                                                          const juce::AudioIODeviceCallbackContext& context)
+{
+    if (muteInput.load (std::memory_order_relaxed))
+    {
+        if (numInputChannels > emptyBuffer.getNumChannels() || numSamples > emptyBuffer.getNumSamples())
+        {
+            // No silence of that shape to hand: play nothing rather than let the input through.
+            for (int ch = 0; ch < numOutputChannels; ++ch)
+                if (outputChannelData[ch] != nullptr)
+                    juce::FloatVectorOperations::clear (outputChannelData[ch], numSamples);
+
+            return;
+        }
+
+        emptyBuffer.clear();
+        inputChannelData = emptyBuffer.getArrayOfReadPointers();
+    }
+
+    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels,
+                                             outputChannelData, numOutputChannels,
+                                             numSamples, context);
+}
+
+void StndlPluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    const auto numChannels = device->getActiveInputChannels().countNumberOfSetBits();
+    const auto numSamples = device->getCurrentBufferSizeSamples();
+
+    if (numChannels != emptyBuffer.getNumChannels() || numSamples != emptyBuffer.getNumSamples())
+        emptyBuffer.setSize (numChannels, numSamples);
+
+    emptyBuffer.clear();
+
+    player.audioDeviceAboutToStart (device);
+    player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+}
+
+void StndlPluginHolder::audioDeviceStopped()
+{
+    player.setMidiOutput (nullptr);
+    player.audioDeviceStopped();
+    emptyBuffer.setSize (0, 0);
+}
+
+//==============================================================================
+void StndlPluginHolder::valueChanged (juce::Value& value)
+{
+    muteInput.store ((bool) value.getValue());
+}
+} // namespace cmn

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cmn
+{
+/**
+    Turns the plug-in processor into a live effect.
+
+    The holder creates and owns the processor, the audio device manager and the
+    processor player. The device calls a wrapper (CallbackMaxSizeEnforcer) that
+    cuts every device block down to the device's buffer size; the holder then
+    replaces the device input by silence while input muting is on, so a
+    microphone or instrument cannot feed back through the speakers, and hands
+    the block to the player.
+
+    The holder keeps three things in the shell's settings: the processor state
+    ("filterState"), the device set-up ("audioSetup") and the mute flag
+    ("shouldMuteInput"). The settings belong to the application and are only lent.
+*/
+class StndlPluginHolder : public juce::AudioIODeviceCallback,
+                          private juce::Value::Listener
+{
+public:
+    /** A fixed pair of channel counts the product can run with. */
+    struct PluginInOuts
+    {
+        short numIns, numOuts;
+    };
+
+    /** Makes the processor the holder plays; the caller owns the result. */
+    using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
+
+    /** Settings keys. */
+    static constexpr const char* audioSetupKey = "audioSetup";
+    static constexpr const char* shouldMuteInputKey = "shouldMuteInput";
+    static constexpr const char* filterStateKey = "filterState";
+
+    /**
+        Creates the processor, opens the audio device from the stored set-up,
+        restores the processor state and starts playing.
+
+        @param settings                    the settings store, not owned; may be null
+        @param preferredDefaultDeviceName  the device to open when none is stored (empty: the system's default)
+        @param channelConfiguration        the channel counts to ask the device for; empty: the processor's main buses
+        @param processorFactory            what to play; empty: the product processor
+    */
+    StndlPluginHolder (juce::PropertySet* settings,
+                       const juce::String& preferredDefaultDeviceName = {},
+                       const juce::Array<PluginInOuts>& channelConfiguration = {},
+                       ProcessorFactory processorFactory = {});
+
+    ~StndlPluginHolder() override;
+
+    //==============================================================================
+    /** Makes the processor (stand-alone wrapper type) and gives it a rate and block size. */
+    virtual void createPlugin();
+
+    /** Stops playing and deletes the processor. */
+    virtual void deletePlugin();
+
+    void startPlaying();
+    void stopPlaying();
+
+    /** Stores the processor state under "filterState". */
+    void savePluginState();
+
+    /** Restores the processor state from "filterState" when it decodes to a non-empty block. */
+    void reloadPluginState();
+
+    /** Stores the device set-up and the mute flag. */
+    void saveAudioDeviceState();
+
+    /** Reads the mute flag and opens the audio device from the stored set-up (or the default). */
+    void reloadAudioDeviceState();
+
+    /** Decodes text made by juce::MemoryBlock::toBase64Encoding, refusing text whose
+        stated size cannot be what its characters encode (a corrupt size would
+        otherwise allocate without bound). Returns an empty block for anything bad. */
+    static juce::MemoryBlock decodeStateText (const juce::String& text);
+
+    //==============================================================================
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                           int numInputChannels,
+                                           float* const* outputChannelData,
+                                           int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    //==============================================================================
+    /**
+        Cuts device blocks down to the device's current buffer size, so the
+        processor never sees a block longer than it was prepared for.
+    */
+    class CallbackMaxSizeEnforcer : public juce::AudioIODeviceCallback
+    {
+    public:
+        explicit CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& callbackToWrap);
+
+        void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                               int numInputChannels,
+                                               float* const* outputChannelData,
+                                               int numOutputChannels,
+                                               int numSamples,
+                                               const juce::AudioIODeviceCallbackContext& context) override;
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+        void audioDeviceStopped() override;
+
+    private:
+        juce::AudioIODeviceCallback& inner;
+        int maximumSize = 0;
+        double sampleRate = 0.0;
+        std::vector<const float*> storedInputChannels;
+        std::vector<float*> storedOutputChannels;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CallbackMaxSizeEnforcer)
+    };
+
+private:
+    void setupAudioDevices();
+    void shutDownAudioDevices();
+    void valueChanged (juce::Value& value) override;
+    int getNumInputChannelsNeeded() const;
+    int getNumOutputChannelsNeeded() const;
+
+    // Declared first so it is destroyed last: the device may still hold it.
+    std::unique_ptr<CallbackMaxSizeEnforcer> maxSizeEnforcer;
+
+public:
+    juce::PropertySet* settings = nullptr;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+
+    /** Whether the processor has both inputs and outputs, so its input could feed back
+        through the speakers. Decides whether the muted notice is shown at all. */
+    bool processorHasPotentialFeedbackLoop = true;
+
+    /** The shared mute flag; the window's notice and the audio setup refer to it. */
+    juce::Value shouldMuteInput;
+
+private:
+    ProcessorFactory factory;
+    juce::String preferredDeviceName;
+    juce::Array<PluginInOuts> channelConfig;
+    std::atomic<bool> muteInput { true };
+    juce::AudioBuffer<float> emptyBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StndlPluginHolder)
+};
+} // namespace cmn

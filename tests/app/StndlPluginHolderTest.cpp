@@ -1,0 +1,127 @@
+#include "app/StndlPluginApp.h"
+#include "app/StndlPluginHolder.h"
+#include "FakeAudioDevice.h"
+#include "ProbeProcessor.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kestrelon::test::FakeAudioDevice;
+using kestrelon::test::ProbeProcessor;
+
+/** A holder around a ProbeProcessor, its device closed so that only the test
+    calls the audio callback. */
+struct ProbeHolder
+{
+    explicit ProbeHolder (juce::PropertySet* settings = nullptr)
+        : holder (settings, {}, {}, [this]
+          {
+              auto processor = std::make_unique<ProbeProcessor>();
+              probe = processor.get();
+              return std::unique_ptr<juce::AudioProcessor> (std::move (processor));
+          })
+    {
+        holder.deviceManager.closeAudioDevice();
+    }
+
+    /** Plays one device block of 0.5 on every input; returns the first output sample. */
+    float playBlock (int numSamples)
+    {
+        juce::AudioBuffer<float> input (2, numSamples), output (2, numSamples);
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (input.getWritePointer (ch), 0.5f, numSamples);
+
+        output.clear();
+        holder.audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 2,
+                                                 output.getArrayOfWritePointers(), 2, numSamples, {});
+        return output.getSample (1, numSamples - 1);
+    }
+
+    ProbeProcessor* probe = nullptr;
+    cmn::StndlPluginHolder holder;
+};
+
+juce::PropertiesFile::Options settingsOptions()
+{
+    return cmn::StndlPluginApp::getSettingsOptions();
+}
+
+TEST (StndlPluginHolder, MutesTheInputByDefaultAndLetsItThroughOnceUnmuted)
+{
+    ProbeHolder h;
+    ASSERT_TRUE (h.holder.processorHasPotentialFeedbackLoop);
+    EXPECT_TRUE ((bool) h.holder.shouldMuteInput.getValue());
+
+    FakeAudioDevice device (512, 2, 2);
+    h.holder.audioDeviceAboutToStart (&device);
+
+    // Muted: the processor sees silence of the device's shape, and its output still plays.
+    EXPECT_EQ (h.playBlock (512), ProbeProcessor::outputValue);
+    EXPECT_EQ (h.probe->lastInputPeak.load(), 0.0f);
+    EXPECT_EQ (h.probe->lastNumInputs.load(), 2);
+    EXPECT_EQ (h.probe->lastNumSamples.load(), 512);
+
+    // The flag reaches the audio side through the value's change message.
+    h.holder.shouldMuteInput = false;
+    EXPECT_TRUE (kestrelon::test::runMessageLoopUntil ([&]
+    {
+        h.playBlock (512);
+        return h.probe->lastInputPeak.load() == 0.5f;
+    }));
+
+    h.holder.shouldMuteInput = true;
+    EXPECT_TRUE (kestrelon::test::runMessageLoopUntil ([&]
+    {
+        h.playBlock (512);
+        return h.probe->lastInputPeak.load() == 0.0f;
+    }));
+
+    h.holder.audioDeviceStopped();
+}
+
+TEST (StndlPluginHolder, MutedBlockLargerThanTheDeviceStartedWithPlaysSilenceNotTheInput)
+{
+    ProbeHolder h;
+    FakeAudioDevice device (256, 2, 2);
+    h.holder.audioDeviceAboutToStart (&device);
+
+    EXPECT_EQ (h.playBlock (1024), 0.0f);
+    EXPECT_EQ (h.probe->lastNumSamples.load(), -1);
+    h.holder.audioDeviceStopped();
+}
+
+TEST (StndlPluginHolder, StoresTheMuteFlagAndKeepsAStoredSetUpWhoseDevicesAreMissing)
+{
+    const juce::TemporaryFile file (".settings");
+    const auto missingSetUp = juce::parseXML (R"(<DEVICESETUP deviceType="ASIO" audioOutputDeviceName="Focusrite USB ASIO")"
+                                              R"( audioInputDeviceName="Focusrite USB ASIO" audioDeviceRate="48000.0"/>)");
+
+    {
+        juce::PropertiesFile settings (file.getFile(), settingsOptions());
+        settings.setValue (cmn::StndlPluginHolder::audioSetupKey, missingSetUp.get());
+        settings.setValue (cmn::StndlPluginHolder::shouldMuteInputKey, false);
+
+        ProbeHolder h (&settings);   // falls back silently; no device is no failure either
+        EXPECT_TRUE (kestrelon::test::runMessageLoopUntil ([&] { return ! (bool) h.holder.shouldMuteInput.getValue(); }));
+    }
+
+    juce::PropertiesFile reread (file.getFile(), settingsOptions());
+    const auto stored = reread.getXmlValue (cmn::StndlPluginHolder::audioSetupKey);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->isEquivalentTo (missingSetUp.get(), false));
+    EXPECT_FALSE (reread.getBoolValue (cmn::StndlPluginHolder::shouldMuteInputKey, true));
+}
+
+TEST (StndlPluginHolder, DecodesOnlyStateTextWhoseSizeItsCharactersCanHold)
+{
+    juce::MemoryBlock block ("state bytes", 11);
+    EXPECT_EQ (cmn::StndlPluginHolder::decodeStateText (block.toBase64Encoding()), block);
+
+    for (const auto* bad : { "", "no dot at all", ".AAAA", "5.", "-1.AAAA", "0.AAAA", "4294967296.AAAA",
+                             "99999999999999999999.AAAA", "2000000000.AAAA", "x12.AAAAAAAAAAAAAAAAA", "12.AAAA" })
+        EXPECT_TRUE (cmn::StndlPluginHolder::decodeStateText (bad).isEmpty()) << bad;
+}
+} // namespace
