@@ -1,5 +1,6 @@
 #include "app/StndlPluginApp.h"
 
+#include "editor/PluginLookAndFeel.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/UserFolders.h"
 
@@ -8,7 +9,6 @@ namespace cmn
 namespace
 {
     const juce::String applicationName { "Vexmora-Kestrelon" };
-    const juce::Colour windowBackground { 0xff0e1621 };
     constexpr int quitRetryMilliseconds = 100;
 } // namespace
 
@@ -52,8 +52,11 @@ void StndlPluginApp::initialise (const juce::String&)
 
 StndlPluginFrameWnd* StndlPluginApp::createWindow()
 {
+    // A temporary only for its colour: the window itself uses the shared instance.
+    const auto background = PluginLookAndFeel().windowBackgroundColour;
+
     return new StndlPluginFrameWnd (getApplicationName(),
-                                    windowBackground,
+                                    background,
                                     appProperties.getUserSettings(),
                                     {},
                                     {});

@@ -1,6 +1,7 @@
 #include "app/StndlPluginFrameWnd.h"
 
 #include "app/StndlPluginClientWnd.h"
+#include "editor/PluginLookAndFeel.h"
 
 namespace cmn
 {
@@ -20,6 +21,9 @@ StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
                                                         preferredDefaultDeviceName,
                                                         channelConfiguration,
                                                         std::move (processorFactory));
+
+    if (auto* skin = PluginLookAndFeel::getInstance(); skin != nullptr && &getLookAndFeel() != skin)
+        setLookAndFeel (skin);
 
     setContentOwned (new StndlPluginClientWnd (*this), true);
 

@@ -2,6 +2,14 @@
 
 namespace cmn
 {
+namespace
+{
+    std::unique_ptr<juce::AudioProcessor> createProductProcessor()
+    {
+        return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    }
+} // namespace
+
 //==============================================================================
 StndlPluginHolder::CallbackMaxSizeEnforcer::CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& callbackToWrap)
     : inner (callbackToWrap)
@@ -71,12 +79,10 @@ StndlPluginHolder::StndlPluginHolder (juce::PropertySet* settingsToUse,
                                       ProcessorFactory processorFactory)
     : maxSizeEnforcer (std::make_unique<CallbackMaxSizeEnforcer> (*this)),
       settings (settingsToUse),
-      factory (std::move (processorFactory)),
+      factory (processorFactory != nullptr ? std::move (processorFactory) : createProductProcessor),
       preferredDeviceName (preferredDefaultDeviceName),
       channelConfig (channelConfiguration)
 {
-    jassert (factory != nullptr);
-
     shouldMuteInput.addListener (this);
     shouldMuteInput = true;
 
