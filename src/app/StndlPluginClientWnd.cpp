@@ -1,6 +1,7 @@
 #include "app/StndlPluginClientWnd.h"
 
 #include "app/StndlPluginFrameWnd.h"
+#include "editor/BinResManager.h"
 
 namespace cmn
 {
@@ -10,8 +11,12 @@ namespace
 
     juce::Image loadWindowIcon()
     {
-        juce::ignoreUnused (windowIconResourceId); // PENDING-RESOURCES
-        return {};
+        juce::MemoryBlock data;
+
+        if (! BinResManager::getResource (windowIconResourceId, data))
+            return {};
+
+        return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
     }
 } // namespace
 

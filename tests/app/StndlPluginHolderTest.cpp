@@ -125,3 +125,68 @@ TEST (StndlPluginHolder, DecodesOnlyStateTextWhoseSizeItsCharactersCanHold)
         EXPECT_TRUE (cmn::StndlPluginHolder::decodeStateText (bad).isEmpty()) << bad;
 }
 } // namespace
+
+namespace
+{
+using ParameterValues = std::map<juce::String, float>;
+
+ParameterValues readParameters (juce::AudioProcessor& processor)
+{
+    ParameterValues values;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            values[withId->paramID] = withId->getValue();
+
+    return values;
+}
+
+/** A holder on the product processor, its device closed. */
+std::unique_ptr<cmn::StndlPluginHolder> makeProductHolder (juce::PropertySet& settings)
+{
+    auto holder = std::make_unique<cmn::StndlPluginHolder> (&settings);
+    holder->deviceManager.closeAudioDevice();
+    return holder;
+}
+
+TEST (StndlPluginHolder, RestoresEveryParameterThroughTheSettingsFile)
+{
+    const juce::TemporaryFile file (".settings");
+    ParameterValues stored;
+
+    {
+        juce::PropertiesFile settings (file.getFile(), settingsOptions());
+        auto holder = makeProductHolder (settings);
+
+        for (auto* parameter : holder->processor->getParameters())
+        {
+            const auto v = parameter->getDefaultValue();
+            parameter->setValueNotifyingHost (parameter->isBoolean() ? 1.0f - v : (v > 0.5f ? v - 0.37f : v + 0.37f));
+        }
+
+        stored = readParameters (*holder->processor);
+        ASSERT_EQ (stored.size(), 11u);
+        holder->savePluginState();
+    }
+
+    juce::PropertiesFile reread (file.getFile(), settingsOptions());
+    auto holder = makeProductHolder (reread);
+    EXPECT_EQ (readParameters (*holder->processor), stored);
+}
+
+TEST (StndlPluginHolder, KeepsTheDefaultsWhenTheStoredStateIsNotReadable)
+{
+    const auto defaults = readParameters (*std::unique_ptr<juce::AudioProcessor> (createPluginFilter()));
+    juce::MemoryBlock noState (64, true);
+
+    for (const auto& bad : { juce::String ("not base64 at all"), juce::String ("-1.AAAA"),
+                             juce::String ("99999999999.AAAA"), juce::String ("12.!!!!!!!!!!!!!!!!!!"),
+                             noState.toBase64Encoding() })
+    {
+        juce::PropertiesFile settings (juce::File(), settingsOptions());
+        settings.setValue (cmn::StndlPluginHolder::filterStateKey, bad);
+        auto holder = makeProductHolder (settings);
+        EXPECT_EQ (readParameters (*holder->processor), defaults) << bad;
+    }
+}
+} // namespace
