@@ -55,9 +55,10 @@ inline void twiddledLanes (V r0, V r1, V r2, V r3, V i0, V i1, V i2, V i3, const
 
 //==============================================================================
 /** One block of the real finalize: gathers the Re/Im vectors of bins 4b .. 4b+3, turns
-    them so each vector holds one lane's results, applies the twiddles and the butterfly. */
+    them so each vector holds one lane's results, applies the twiddles and the butterfly,
+    and leaves the block's eight internal-layout vectors in o. */
 template <typename V>
-void fft_real_finalize_block (const V* in, V* out, const V* e, int b)
+inline void fft_real_finalize_block (const V* in, V (&o)[8], const V* e, int b)
 {
     using namespace fft_detail;
     const V* x = in + 8 * b;
@@ -70,7 +71,6 @@ void fft_real_finalize_block (const V* in, V* out, const V* e, int b)
     const V si0 = vAdd (z0.im, z2.im), di0 = vSub (z0.im, z2.im);
     const V si1 = vAdd (z1.im, z3.im), di1 = vSub (z3.im, z1.im);
 
-    V* o = out + 8 * b;
     o[0] = vAdd (sr0, sr1);
     o[1] = vAdd (si0, si1);
     o[2] = vAdd (dr0, di1);
@@ -82,28 +82,97 @@ void fft_real_finalize_block (const V* in, V* out, const V* e, int b)
 }
 
 /** Lane results (halfcomplex per lane) to the internal layout of the real spectrum. */
-template <typename V>
-void fft_real_finalize (int Ncvec, const V* in, V* out, const V* e)
+namespace fft_detail
 {
-    // The special lane needs the DC and middle values of every lane's transform.
+/** Lane 0 of block 0: X[0], X[N/2], X[N/8], X[N/4], X[3N/8] as Re/Im pairs, from the DC
+    (first vector) and middle (last vector) values of the four lane transforms. */
+template <typename V>
+inline void realSpecialLane (int Ncvec, const V* in, float (&x)[8])
+{
     const auto* first = reinterpret_cast<const float*> (in);
     const auto* last = reinterpret_cast<const float*> (in + 2 * Ncvec - 1);
     const float c0 = first[0], c1 = first[1], c2 = first[2], c3 = first[3];
     const float d0 = last[0], d1 = last[1], d2 = last[2], d3 = last[3];
+    constexpr float s = 0.70710677f;
+
+    x[0] = (c0 + c2) + (c1 + c3);
+    x[1] = (c0 + c2) - (c1 + c3);
+    x[2] = d0 + s * (d1 - d3);
+    x[3] = -d2 - s * (d1 + d3);
+    x[4] = c0 - c2;
+    x[5] = c3 - c1;
+    x[6] = d0 - s * (d1 - d3);
+    x[7] = d2 - s * (d1 + d3);
+}
+} // namespace fft_detail
+
+template <typename V>
+void fft_real_finalize (int Ncvec, const V* in, V* out, const V* e)
+{
+    float special[8];
+    fft_detail::realSpecialLane (Ncvec, in, special);
 
     for (int b = 0; b < Ncvec / 4; ++b)
-        fft_real_finalize_block (in, out, e, b);
+    {
+        V o[8];
+        fft_real_finalize_block (in, o, e, b);
 
-    constexpr float s = 0.70710677f;
-    auto* o = reinterpret_cast<float*> (out);
-    o[0 * 4] = (c0 + c2) + (c1 + c3);
-    o[1 * 4] = (c0 + c2) - (c1 + c3);
-    o[4 * 4] = c0 - c2;
-    o[5 * 4] = c3 - c1;
-    o[2 * 4] = d0 + s * (d1 - d3);
-    o[3 * 4] = -d2 - s * (d1 + d3);
-    o[6 * 4] = d0 - s * (d1 - d3);
-    o[7 * 4] = d2 - s * (d1 + d3);
+        for (int v = 0; v < 8; ++v)
+            out[8 * b + v] = o[v];
+    }
+
+    auto* lane0 = reinterpret_cast<float*> (out);
+
+    for (int v = 0; v < 8; ++v)
+        lane0[4 * v] = special[v];
+}
+
+/** fft_real_finalize and the forward fft_zreorder in one sweep: each block goes straight
+    from the lane results to its canonical places, the mirrored quarters joined across
+    neighbouring blocks as fft_reversed_copy does. */
+template <typename V>
+void fft_real_finalize_ordered (int Ncvec, const V* in, V* out, const V* e)
+{
+    float special[8];
+    fft_detail::realSpecialLane (Ncvec, in, special);
+
+    const int blocks = Ncvec / 4;
+    const int half = Ncvec;         // vectors in half the canonical spectrum
+    V firstG0[2], previousG1[2];
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        V o[8];
+        fft_real_finalize_block (in, o, e, b);
+        vInterleave (o[0], o[1], out[2 * b], out[2 * b + 1]);
+        vInterleave (o[4], o[5], out[half + 2 * b], out[half + 2 * b + 1]);
+
+        for (int q = 0; q < 2; ++q)
+        {
+            const int top = (q + 1) * half;
+            V g0, g1;
+            vInterleave (o[2 + 4 * q], o[3 + 4 * q], g0, g1);
+            out[top - 1 - 2 * b] = vJoinHalves (g1, g0);
+
+            if (b == 0)
+                firstG0[q] = g0;
+            else
+                out[top - 2 * b] = vJoinHalves (g0, previousG1[q]);
+
+            previousG1[q] = g1;
+        }
+    }
+
+    for (int q = 0; q < 2; ++q)
+        out[(q + 1) * half - 2 * blocks] = vJoinHalves (firstG0[q], previousG1[q]);
+
+    // Lane 0 of block 0 landed where its special bins belong; give them their values.
+    auto* f = reinterpret_cast<float*> (out);
+    const int M = 2 * Ncvec;        // N/4
+    f[0] = special[0];          f[1] = special[1];
+    f[M] = special[2];          f[M + 1] = special[3];
+    f[2 * M] = special[4];      f[2 * M + 1] = special[5];
+    f[3 * M] = special[6];      f[3 * M + 1] = special[7];
 }
 
 /** One block of the real preprocess: the inverse of the finalize block, times 4. */
@@ -344,9 +413,13 @@ void fft_transform_ordered (const FftSetup* s, const float* input, float* output
 
         if (isReal)
         {
-            V* r = fft_real_forward_passes (vectorCount, vin, buff[ib], buff[1 - ib], s->twiddle, s->ifac);
-            ib = (r == buff[0] ? 0 : 1);
-            fft_real_finalize (Ncvec, buff[ib], buff[1 - ib], e);
+            // The passes end in the work buffer so the fused last sweep writes the output;
+            // only in place with an even factor count does a copy follow.
+            const bool oddPasses = s->ifac[1] % 2 == 1;
+            V* r = fft_real_forward_passes (vectorCount, vin, buff[oddPasses ? 0 : 1], buff[oddPasses ? 1 : 0],
+                                            s->twiddle, s->ifac);
+            ib = (r == buff[0] ? 1 : 0);
+            fft_real_finalize_ordered (Ncvec, r, buff[ib], e);
         }
         else
         {
@@ -358,9 +431,8 @@ void fft_transform_ordered (const FftSetup* s, const float* input, float* output
             V* r = fft_complex_passes (Ncvec, split, buff[1 - ib], split, s->twiddle, s->ifac, -1);
             ib = (r == buff[0] ? 0 : 1);
             fft_complex_finalize (Ncvec, buff[ib], buff[1 - ib], e);
+            fft_zreorder<V> (s, reinterpret_cast<const float*> (buff[1 - ib]), reinterpret_cast<float*> (buff[ib]), fftForward);
         }
-
-        fft_zreorder<V> (s, reinterpret_cast<const float*> (buff[1 - ib]), reinterpret_cast<float*> (buff[ib]), fftForward);
     }
     else
     {

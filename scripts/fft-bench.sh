@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs the FFT benchmark (ours against FFTW and juce::dsp::FFT), then prints
+# the ratio table: time ours/FFTW and ours/JUCE per size, and each engine's error
+# against a double-precision DFT. Extra arguments go to the benchmark program, e.g.
+# --benchmark_min_time=2 for steadier numbers on a busy machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+[ "${KESTRELON_SKIP_DEPS:-0}" = 1 ] || scripts/install-deps.sh
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKESTRELON_BUILD_TESTS=OFF -DKESTRELON_BUILD_BENCH=ON >/dev/null
+cmake --build build/bench -j "$(nproc)" --target fft_bench
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+build/bench/bench/fft_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@" >"$log" 2>/dev/null
+sed -n '/^N  /,$p' "$log"
