@@ -108,3 +108,25 @@ TEST (PluginLookAndFeel, SliderThumbRadiusFollowsTheSliderOrientation)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (PluginLookAndFeel, FillRowBackgroundPaintsOnlyRealRowStates)
+{
+    cmn::PluginLookAndFeel lf;
+
+    struct Case { int state; juce::uint32 expected; };
+    const Case cases[] = { { 0, 0 }, { 1, 0xff202b36 }, { 2, 0xff2b5278 }, { 3, 0xff17212b }, { 4, 0 }, { -1, 0 } };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 10, true);
+        {
+            juce::Graphics g (image);
+            lf.fillRowBackground (g, 5, 2, 10, 6, c.state);
+        }
+        EXPECT_EQ (image.getPixelAt (10, 5).getARGB(), c.expected) << "state " << c.state;
+        EXPECT_EQ (image.getPixelAt (2, 5).getAlpha(), 0) << "outside the row, state " << c.state;
+    }
+}
+} // namespace
