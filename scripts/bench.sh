@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release tree, runs them and prints, per block size, the
+# product processor's cost per sample, its real-time factor and its ratio to the floor
+# (a plain copy-and-gain pass over the same buffers in the same run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+[ "${KESTRELON_SKIP_DEPS:-0}" = 1 ] || scripts/install-deps.sh
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRELON_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release -j "${KESTRELON_JOBS:-$(nproc)}" --target processor_bench
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+build/release/bench/processor_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results" --benchmark_out_format=json "$@"
+
+python3 - "$results" <<'PY'
+import json, sys
+
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+
+def per_sample_ns(run):
+    block = int(run["run_name"].rsplit("/", 1)[1])
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+    return run["cpu_time"] * scale / block
+
+print()
+print("processBlock, stereo, 48 kHz (median of 3; per stereo sample; floor = copy and gain)")
+print(f"{'case':<34}{'ns/sample':>11}{'x real time':>14}{'x floor':>10}")
+
+for block in (64, 512):
+    floor = per_sample_ns(median[f"floor_copy_and_gain/{block}"])
+    for name in ("floor_copy_and_gain", "processBlock_default", "processBlock_overdrive100"):
+        ns = per_sample_ns(median[f"{name}/{block}"])
+        realtime = 1e9 / (ns * 48000.0)
+        print(f"{name + '/' + str(block):<34}{ns:>11.2f}{realtime:>14.0f}{ns / floor:>10.1f}")
+PY
