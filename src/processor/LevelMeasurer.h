@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace cmn
 {
 
@@ -29,7 +31,7 @@ public:
     {
         float levels[maxChannels] = { resetLevel, resetLevel, resetLevel, resetLevel,
                                       resetLevel, resetLevel, resetLevel, resetLevel };
-        int numChannels = 0;
+        std::atomic<int> numChannels { 0 };   // read by the meter without the lock
         juce::SpinLock lock;
 
         /** Sets every level back to -100 dB. */
