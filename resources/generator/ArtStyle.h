@@ -5,28 +5,22 @@
 namespace artgen
 {
 
-/** The colours the art is painted in: the program's dark palette plus the pedal's
-    own inks (its yellow frame, the cream value windows, the meter greens and reds).
+/** The colours the art is painted in: the program's dark palette, plus the pedal's
+    own inks (its yellow frame, which is also the output meter's caption colour, and
+    the meter greens and reds).
 */
 namespace ink
 {
     const juce::Colour windowBackground { 0xff0e1621 };
     const juce::Colour panel            { 0xff17212b };
     const juce::Colour accent           { 0xff276899 };
-    const juce::Colour outline          { 0xff484848 };
     const juce::Colour text             { 0xfffcfcfc };
     const juce::Colour secondaryText    { 0xff708499 };
-    const juce::Colour highlight        { 0xff6ab2f2 };
-    const juce::Colour button           { 0xff1d2a39 };
-    const juce::Colour buttonHover      { 0xff233446 };
-    const juce::Colour selectedRow      { 0xff2b5278 };
-    const juce::Colour inputCaption     { 0xff3e82a6 };
     const juce::Colour frameYellow      { 0xffffcc02 };
     const juce::Colour alarmRed         { 0xffe92539 };
     const juce::Colour plateTop         { 0xff1c2026 };
     const juce::Colour plateBottom      { 0xff0a0c0f };
     const juce::Colour printWhite       { 0xffeeeae0 };
-    const juce::Colour windowCream      { 0xffeae4cf };
     const juce::Colour meterGreen       { 0xff35d07f };
     const juce::Colour meterYellow      { 0xfff5c518 };
     const juce::Colour meterRed         { 0xffff3d3d };

@@ -22,8 +22,8 @@ void ControlArt::drawSwitchState (juce::Graphics& g, juce::Rectangle<float> area
     juce::Path trackShape;
     trackShape.addRoundedRectangle (track, radius);
 
-    const auto trackTop = on ? juce::Colour (0xffb81d2d) : juce::Colour (0xff121a23);
-    const auto trackBottom = on ? juce::Colour (0xfff0394a) : juce::Colour (0xff223040);
+    const auto trackTop = on ? ink::alarmRed.darker (0.45f) : juce::Colour (0xff121a23);
+    const auto trackBottom = on ? ink::alarmRed.brighter (0.15f) : juce::Colour (0xff223040);
     g.setGradientFill (juce::ColourGradient (trackTop, 0.0f, track.getY(), trackBottom, 0.0f, track.getBottom(), false));
     g.fillPath (trackShape);
 

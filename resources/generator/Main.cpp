@@ -82,7 +82,7 @@ bool writeIfChanged (const juce::File& file, const void* data, size_t size)
 
 juce::MemoryBlock compress (const juce::MemoryBlock& plain)
 {
-    // Level 5 writes the zlib header 0x78 0x5e the icons have always carried.
+    // Level 5 gives the icons the zlib header 0x78 0x5e.
     juce::MemoryOutputStream packed;
     {
         juce::GZIPCompressorOutputStream zlib (packed, 5);

@@ -40,8 +40,8 @@ juce::Image PedalFaceArt::draw()
     for (auto& knob : knobs)
     {
         if (! knob.isToneKnob)
-            paint::centredText (g, knob.label, ArtFonts::lettering (40.0f, 0.16f),
-                                { knob.frame.getCentreX(), knob.frame.getCentreY() - knobRadius (knob) * 1.55f },
+            paint::centredText (g, knob.label, ArtFonts::lettering (42.0f, 0.16f),
+                                { knob.frame.getCentreX(), knob.frame.getCentreY() - knobRadius (knob) * 1.84f },
                                 ink::printWhite);
 
         drawValueWindow (g, knob.valueBox);
@@ -105,14 +105,14 @@ void PedalFaceArt::drawScrew (juce::Graphics& g, juce::Point<float> c, float r, 
 
 void PedalFaceArt::drawLogo (juce::Graphics& g, float centreX)
 {
-    paint::centredText (g, "VEXMORA", ArtFonts::lettering (22.0f, 0.6f), { centreX, 62.0f }, ink::secondaryText);
+    paint::centredText (g, "VEXMORA", ArtFonts::lettering (24.0f, 0.6f), { centreX, 54.0f }, ink::secondaryText.brighter (0.3f));
 
-    const auto name = ArtFonts::lettering (78.0f, 0.22f);
-    paint::centredText (g, "KESTRELON", name, { centreX + 1.0f, 122.0f + 3.0f }, juce::Colours::black.withAlpha (0.7f));
-    paint::centredText (g, "KESTRELON", name, { centreX, 122.0f }, ink::printWhite);
+    const auto name = ArtFonts::lettering (80.0f, 0.22f);
+    paint::centredText (g, "KESTRELON", name, { centreX + 1.0f, 110.0f + 3.0f }, juce::Colours::black.withAlpha (0.7f));
+    paint::centredText (g, "KESTRELON", name, { centreX, 110.0f }, ink::printWhite);
 
-    const auto subtitle = ArtFonts::lettering (22.0f, 0.45f);
-    const auto subtitleY = 182.0f;
+    const auto subtitle = ArtFonts::lettering (25.0f, 0.45f);
+    const auto subtitleY = 166.0f;
     paint::centredText (g, "BASS OVERDRIVE", subtitle, { centreX, subtitleY }, ink::frameYellow);
 
     const auto halfText = subtitle.getStringWidthFloat ("BASS OVERDRIVE") * 0.5f;
@@ -132,11 +132,11 @@ void PedalFaceArt::drawToneGroup (juce::Graphics& g, const juce::Array<PanelLayo
         const auto knobArea = juce::Rectangle<float> (r * 2.6f, r * 2.6f).withCentre (knob.frame.getCentre());
         const auto both = knobArea.getUnion (knob.valueBox);
         group = group.isEmpty() ? both : group.getUnion (both);
-        paint::centredText (g, knob.label, ArtFonts::bold (30.0f).withExtraKerningFactor (0.04f),
-                            { knob.frame.getCentreX(), knob.frame.getCentreY() - r * 1.62f }, ink::printWhite);
+        paint::centredText (g, knob.label, ArtFonts::bold (33.0f).withExtraKerningFactor (0.05f),
+                            { knob.frame.getCentreX(), knob.frame.getCentreY() - r * 1.96f }, ink::printWhite);
     }
 
-    group = group.withTop (group.getY() - 96.0f).expanded (34.0f, 0.0f).withBottom (group.getBottom() + 14.0f);
+    group = group.withTop (group.getY() - 86.0f).expanded (34.0f, 0.0f).withBottom (group.getBottom() + 14.0f);
 
     const auto heading = ArtFonts::lettering (32.0f, 0.4f);
     const auto headingWidth = heading.getStringWidthFloat ("TONE") + 48.0f;
@@ -171,7 +171,7 @@ void PedalFaceArt::drawWell (juce::Graphics& g, const PanelLayout::Knob& knob)
         const auto a = PanelLayout::startAngle + (PanelLayout::endAngle - PanelLayout::startAngle) * (float) i / 10.0f;
         const bool major = (i % 5) == 0;
         g.setColour (major ? ink::printWhite : ink::printWhite.withAlpha (0.7f));
-        g.drawLine ({ c.getPointOnCircumference (r * 1.22f, a), c.getPointOnCircumference (r * (major ? 1.42f : 1.34f), a) },
+        g.drawLine ({ c.getPointOnCircumference (r * 1.22f, a), c.getPointOnCircumference (r * (major ? 1.38f : 1.32f), a) },
                     major ? 5.0f : 3.5f);
     }
 

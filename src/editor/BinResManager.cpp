@@ -45,7 +45,8 @@ bool BinResManager::getResource (int id, juce::MemoryBlock& block)
 
 bool BinResManager::unpack (const EmbeddedResource& resource, juce::MemoryBlock& block)
 {
-    if (resource.data == nullptr || resource.storedSize < 0 || resource.unpackedSize < 0)
+    if (resource.data == nullptr || resource.storedSize < 0 || resource.unpackedSize < 0
+         || resource.unpackedSize == std::numeric_limits<std::int32_t>::max())
         return false;
 
     if (isStoredAsIs (resource))

@@ -42,6 +42,27 @@ juce::uint32 bigEndian (const juce::uint8* p)
     return (juce::uint32 (p[0]) << 24) | (juce::uint32 (p[1]) << 16) | (juce::uint32 (p[2]) << 8) | p[3];
 }
 
+// The icons are recoloured by replacing opaque black, so black must be their only ink.
+void expectOnlyBlackInk (juce::Drawable& icon)
+{
+    icon.replaceColour (juce::Colours::black, juce::Colours::red);
+    juce::Image image (juce::Image::ARGB, 48, 48, true);
+    {
+        juce::Graphics g (image);
+        icon.drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    }
+
+    int inked = 0, otherInk = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() > 0)
+                (pixel.getRed() > 250 && pixel.getGreen() < 5 && pixel.getBlue() < 5 ? inked : otherInk)++;
+
+    EXPECT_GT (inked, 48 * 48 / 20);
+    EXPECT_EQ (otherInk, 0);
+}
+
 class EmbeddedResourceTest : public ::testing::TestWithParam<Expected> {};
 
 TEST_P (EmbeddedResourceTest, HasItsKindAndSize)
@@ -65,8 +86,13 @@ TEST_P (EmbeddedResourceTest, HasItsKindAndSize)
         auto svg = BinResManager::parseSvg (block);
         ASSERT_NE (svg, nullptr);
         EXPECT_TRUE (svg->hasTagName ("svg"));
-        EXPECT_NE (juce::Drawable::createFromSVG (*svg), nullptr);
+        auto drawable = juce::Drawable::createFromSVG (*svg);
+        ASSERT_NE (drawable, nullptr);
         EXPECT_FALSE (BinResManager::getImage (e.id).isValid());
+
+        if (e.id != BinResManager::infoIconId)
+            expectOnlyBlackInk (*drawable);
+
         return;
     }
 
