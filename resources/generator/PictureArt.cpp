@@ -67,7 +67,7 @@ juce::Image PictureArt::drawGuitar()
 {
     juce::Image image (juce::Image::ARGB, 256, 256, true);
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::rotation (-0.7f, 128.0f, 128.0f));
+    g.addTransform (juce::AffineTransform::rotation (-0.7f, 128.0f, 128.0f).scaled (1.15f, 1.15f, 128.0f, 128.0f).translated (-4.0f, 8.0f));
 
     // Body: two offset lobes and a waist.
     juce::Path body;
