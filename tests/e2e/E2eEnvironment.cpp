@@ -1,0 +1,181 @@
+#include "E2eEnvironment.h"
+
+#include "JackProbe.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrelon::e2e
+{
+bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
+juce::File getArtifactFolder (const juce::String& testName)
+{
+    auto folder = juce::File (KESTRELON_BINARY_DIR).getChildFile ("e2e").getChildFile (testName);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+//==============================================================================
+VirtualDisplay::VirtualDisplay (const juce::File& logFolder, int width, int height)
+{
+    // Xvfb picks a free display number and writes it to this pipe once it accepts clients.
+    int fds[2];
+
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return;
+
+    const auto started = xvfb.start ({ "Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                                       "-screen", "0", juce::String (width) + "x" + juce::String (height) + "x24" },
+                                     {}, logFolder.getChildFile ("xvfb.log"), fds[1]);
+    ::close (fds[1]);
+
+    if (started)
+    {
+        pollfd pfd { fds[0], POLLIN, 0 };
+        juce::String number;
+        char c = 0;
+
+        while (::poll (&pfd, 1, 20000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
+            number << c;
+
+        if (number.containsOnly ("0123456789") && number.isNotEmpty())
+            name = ":" + number;
+    }
+
+    ::close (fds[0]);
+}
+
+//==============================================================================
+JackServer::JackServer (const juce::File& logFolder, int sampleRate, int period)
+{
+    static std::atomic<int> counter { 0 };
+    name = "kestrelon-e2e-" + juce::String (::getpid()) + "-" + juce::String (++counter);
+
+    // Synchronous mode with a long client time-out: a slow client (a sanitizer
+    // build on a busy machine) makes the cycle late instead of dropping audio.
+    if (jackd.start ({ "jackd", "--no-realtime", "--name", name, "--sync", "--timeout", "20000",
+                       "-d", "dummy", "--rate", juce::String (sampleRate), "--period", juce::String (period),
+                       "--capture", "2", "--playback", "2" },
+                     {}, logFolder.getChildFile ("jackd.log")))
+        ready = waitForJackServer (name, 20000);
+}
+
+//==============================================================================
+Sandbox::Sandbox (const juce::File& rootFolder)
+    : root (rootFolder)
+{
+    for (auto* sub : { "home", "config", "data", "cache", "runtime" })
+        root.getChildFile (sub).createDirectory();
+
+    ::chmod (root.getChildFile ("runtime").getFullPathName().toRawUTF8(), 0700);
+}
+
+Subprocess::Environment Sandbox::getEnvironment() const
+{
+    // The configuration folder is deliberately not ~/.config: the program must follow XDG_CONFIG_HOME.
+    return { { "HOME", root.getChildFile ("home").getFullPathName() },
+             { "XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName() },
+             { "XDG_DATA_HOME", root.getChildFile ("data").getFullPathName() },
+             { "XDG_CACHE_HOME", root.getChildFile ("cache").getFullPathName() },
+             { "XDG_RUNTIME_DIR", root.getChildFile ("runtime").getFullPathName() } };
+}
+
+juce::File Sandbox::getSettingsFile() const
+{
+    return root.getChildFile ("config/Vexmora/Vexmora-Kestrelon.settings");
+}
+
+//==============================================================================
+KestrelonApp::KestrelonApp (const VirtualDisplay& display, const JackServer& jack, const Sandbox& sandbox, const juce::File& logFile)
+    : environment (sandbox.getEnvironment()), log (logFile)
+{
+    environment["DISPLAY"] = display.getName();
+    environment["JACK_DEFAULT_SERVER"] = jack.getName();
+    environment["JACK_NO_AUDIO_RESERVATION"] = "1";
+}
+
+bool KestrelonApp::start()
+{
+    windowId.clear();
+    return process.start ({ KESTRELON_APP_PATH }, environment, log);
+}
+
+bool KestrelonApp::waitForWindow (int timeoutMilliseconds)
+{
+    return waitUntil ([this]
+    {
+        if (! process.isRunning())
+            return true;
+
+        if (auto found = xdotool ({ "search", "--onlyvisible", "--name", "^Vexmora-Kestrelon$" }))
+            windowId = found->upToFirstOccurrenceOf ("\n", false, false).trim();
+
+        return windowId.containsOnly ("0123456789") && windowId.isNotEmpty();
+    }, timeoutMilliseconds) && process.isRunning();
+}
+
+KestrelonApp::Geometry KestrelonApp::getWindowGeometry() const
+{
+    Geometry g;
+
+    if (auto text = xdotool ({ "getwindowgeometry", "--shell", windowId }))
+    {
+        juce::StringPairArray values;
+
+        for (const auto& line : juce::StringArray::fromLines (*text))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+        g = { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+    }
+
+    return g;
+}
+
+bool KestrelonApp::moveWindow (int x, int y) const
+{
+    if (! xdotool ({ "windowmove", windowId, juce::String (x), juce::String (y) }))
+        return false;
+
+    return waitUntil ([&] { const auto g = getWindowGeometry(); return g.x == x && g.y == y; }, 5000);
+}
+
+bool KestrelonApp::saveScreenshot (const juce::File& pngFile) const
+{
+    return Subprocess::run ({ "import", "-display", environment.at ("DISPLAY"), "-window", windowId,
+                              pngFile.getFullPathName() }, {}, 20000).has_value()
+        && pngFile.existsAsFile();
+}
+
+bool KestrelonApp::clickCloseButton() const
+{
+    // The framework's title bar is 26 pixels high; its close button, 23 wide, ends
+    // 5 pixels before the window's right edge.
+    const auto g = getWindowGeometry();
+    return xdotool ({ "mousemove", "--window", windowId, juce::String (g.width - 17), "13",
+                      "sleep", "0.2", "click", "1" }).has_value();
+}
+
+std::optional<juce::String> KestrelonApp::xdotool (const juce::StringArray& arguments) const
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    return Subprocess::run (command, { { "DISPLAY", environment.at ("DISPLAY") } });
+}
+} // namespace kestrelon::e2e

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Subprocess.h"
+
+#include <csignal>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kestrelon::e2e
+{
+/** Polls the condition every few milliseconds until it holds or the time-out passes. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+
+/** A folder for one test's files and logs under the build folder, emptied at start. */
+juce::File getArtifactFolder (const juce::String& testName);
+
+/** A private X server (Xvfb) on a display number it picks itself. */
+class VirtualDisplay
+{
+public:
+    VirtualDisplay (const juce::File& logFolder, int width = 1280, int height = 1024);
+
+    bool isRunning()                        { return xvfb.isRunning() && name.isNotEmpty(); }
+    const juce::String& getName() const     { return name; }
+
+private:
+    Subprocess xvfb;
+    juce::String name;
+};
+
+/** A JACK server with the dummy driver, under a name no other test uses. */
+class JackServer
+{
+public:
+    JackServer (const juce::File& logFolder, int sampleRate = 48000, int period = 256);
+
+    bool isRunning()                        { return jackd.isRunning() && ready; }
+    const juce::String& getName() const     { return name; }
+
+private:
+    Subprocess jackd;
+    juce::String name;
+    bool ready = false;
+};
+
+/** A home folder with its own XDG folders, so the program's files stay in the test. */
+class Sandbox
+{
+public:
+    explicit Sandbox (const juce::File& root);
+
+    Subprocess::Environment getEnvironment() const;
+
+    /** Where the program keeps its settings. */
+    juce::File getSettingsFile() const;
+
+    const juce::File& getRoot() const       { return root; }
+
+private:
+    juce::File root;
+};
+
+/** The program under test, started on a display, a JACK server and a sandbox. */
+class KestrelonApp
+{
+public:
+    struct Geometry
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    KestrelonApp (const VirtualDisplay& display, const JackServer& jack, const Sandbox& sandbox, const juce::File& logFile);
+
+    bool start();
+
+    /** Waits for the main window to show; false after the time-out. */
+    bool waitForWindow (int timeoutMilliseconds);
+
+    Geometry getWindowGeometry() const;
+    bool moveWindow (int x, int y) const;
+    bool saveScreenshot (const juce::File& pngFile) const;
+
+    /** Clicks the close button at the right end of the window's title bar. */
+    bool clickCloseButton() const;
+
+    void requestQuit()                      { process.sendSignal (SIGTERM); }
+    std::optional<int> waitForExit (int timeoutMilliseconds)  { return process.waitForExit (timeoutMilliseconds); }
+    bool isRunning()                        { return process.isRunning(); }
+
+private:
+    std::optional<juce::String> xdotool (const juce::StringArray& arguments) const;
+
+    Subprocess::Environment environment;
+    juce::File log;
+    Subprocess process;
+    juce::String windowId;
+};
+} // namespace kestrelon::e2e

@@ -1,0 +1,374 @@
+#include "E2eEnvironment.h"
+#include "JackProbe.h"
+#include "app/StndlPluginHolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrelon::e2e
+{
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int period = 256;
+constexpr const char* probeName = "e2e-probe";
+
+// Time-outs are generous for a sanitizer build on a busy two-core machine; every
+// wait polls and returns as soon as its condition holds.
+constexpr int startTimeoutMs = 60000;
+constexpr int connectTimeoutMs = 30000;
+constexpr int exitTimeoutMs = 30000;
+
+// The largest difference allowed between the live recording and the offline
+// render of the same input (full scale 1). Both run the same code on the same
+// samples; what differs is the noise of the pre-drive and the dither (below
+// 1e-6 of the signal) and the filters' state left by the silence before.
+constexpr float renderTolerance = 1.0e-5f;
+
+// With muting on, nothing of the input may come through: the output stays below -120 dB.
+constexpr float mutedCeiling = 1.0e-6f;
+
+/** Parameter values far from the defaults (normalised), for every parameter
+    but "bypass", which the sound check needs off. */
+const std::map<juce::String, float> soundValues {
+    { "in_level", 0.70f }, { "bypass", 0.0f }, { "out_level", 0.80f },
+    { "drive", 0.70f }, { "blend", 0.80f }, { "bass", 0.65f }, { "middle", 0.35f },
+    { "treble", 0.60f }, { "presence", 0.20f }, { "overdrive", 0.30f }, { "level", 0.45f }
+};
+
+//==============================================================================
+/** A bass line on the left (E1, A1, D2, G2 plucks with four harmonics) and a
+    slow sweep on the right, so a swapped or lost channel shows. A second of
+    silence comes first: a program that has only just started may still be
+    ramping its parameters to the restored values. */
+juce::AudioBuffer<float> makeTestSignal()
+{
+    const auto lead = sampleRate, body = sampleRate * 6 / 5;
+    juce::AudioBuffer<float> signal (2, lead + body);
+    signal.clear();
+
+    const double notes[] = { 41.2, 55.0, 73.4, 98.0 };
+    const auto noteLength = body / 4;
+
+    for (int n = 0; n < body; ++n)
+    {
+        const auto t = (double) (n % noteLength) / sampleRate;
+        const auto f = notes[n / noteLength];
+        double left = 0.0;
+
+        for (int k = 1; k <= 4; ++k)
+            left += std::sin (juce::MathConstants<double>::twoPi * f * k * t) / k;
+
+        const auto sweepPhase = juce::MathConstants<double>::twoPi * (40.0 * n + 150.0 * n * n / body) / sampleRate;
+        signal.setSample (0, lead + n, (float) (0.35 * std::exp (-3.0 * t) * left));
+        signal.setSample (1, lead + n, (float) (0.4 * std::sin (sweepPhase)));
+    }
+
+    return signal;
+}
+
+/** Prepends and appends silence. */
+juce::AudioBuffer<float> padded (const juce::AudioBuffer<float>& signal, int before, int after)
+{
+    juce::AudioBuffer<float> result (signal.getNumChannels(), before + signal.getNumSamples() + after);
+    result.clear();
+
+    for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+        result.copyFrom (ch, before, signal, ch, 0, signal.getNumSamples());
+
+    return result;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                          (unsigned int) buffer.getNumChannels(),
+                                                                          32, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+//==============================================================================
+/** The processor state block for the given values, as the settings file holds it. */
+juce::String makeFilterState (const std::map<juce::String, float>& values)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    for (auto* parameter : processor->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (values.count (withId->paramID) > 0)
+                withId->setValueNotifyingHost (values.at (withId->paramID));
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    return state.toBase64Encoding();
+}
+
+/** The normalised parameter values a stored state block restores. */
+std::map<juce::String, float> readFilterState (const juce::String& text)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto block = cmn::StndlPluginHolder::decodeStateText (text);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    std::map<juce::String, float> values;
+
+    for (auto* parameter : processor->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            values[withId->paramID] = withId->getValue();
+
+    return values;
+}
+
+void expectValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (actual.at (id), value, 0.006f) << id;   // product values snap to whole steps of 0.01
+}
+
+/** Runs the offline render tool on the input at the given (normalised) parameter values. */
+bool renderOffline (const juce::File& input, const juce::File& output, const std::map<juce::String, float>& values)
+{
+    // The tool takes each value in its parameter's own units.
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    juce::StringArray command { KESTRELON_RENDER_PATH, input.getFullPathName(), output.getFullPathName(),
+                                "--block", juce::String (period) };
+
+    for (auto* parameter : processor->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (values.count (ranged->paramID) > 0)
+                command.add (ranged->paramID + "=" + juce::String (ranged->convertFrom0to1 (values.at (ranged->paramID))));
+
+    return Subprocess::run (command, {}, 120000).has_value() && output.existsAsFile();
+}
+
+//==============================================================================
+struct Comparison
+{
+    int latency = -1;
+    float maxError = 1.0f;
+};
+
+/** Finds the delay (in whole samples, up to a few periods) at which the recording
+    best matches the reference, and the largest difference there. */
+Comparison compareAligned (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& reference,
+                           int referenceStart, int length)
+{
+    Comparison best;
+
+    for (int latency = 0; latency <= 4 * period; ++latency)
+    {
+        if (latency + length > recording.getNumSamples())
+            break;
+
+        float maxError = 0.0f;
+
+        for (int ch = 0; ch < 2 && maxError < best.maxError; ++ch)
+            for (int n = 0; n < length; ++n)
+                maxError = juce::jmax (maxError, std::abs (recording.getSample (ch, latency + n)
+                                                           - reference.getSample (ch, referenceStart + n)));
+
+        if (maxError < best.maxError)
+            best = { latency, maxError };
+    }
+
+    return best;
+}
+
+//==============================================================================
+class HostEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        artifacts = getArtifactFolder ("host");
+        display = std::make_unique<VirtualDisplay> (artifacts);
+        ASSERT_TRUE (display->isRunning()) << "Xvfb did not start; see " << artifacts.getFullPathName();
+
+        jack = std::make_unique<JackServer> (artifacts, sampleRate, period);
+        ASSERT_TRUE (jack->isRunning()) << "jackd did not start; see " << artifacts.getFullPathName();
+
+        probe = std::make_unique<JackProbe> (jack->getName(), probeName, 2);
+        ASSERT_TRUE (probe->isOpen());
+        ASSERT_EQ (probe->getSampleRate(), (double) sampleRate);
+
+        sandbox = std::make_unique<Sandbox> (artifacts.getChildFile ("sandbox"));
+        signal = makeTestSignal();
+    }
+
+    std::unique_ptr<KestrelonApp> startApp (const juce::String& runName)
+    {
+        auto app = std::make_unique<KestrelonApp> (*display, *jack, *sandbox, artifacts.getChildFile (runName + ".log"));
+        EXPECT_TRUE (app->start());
+        EXPECT_TRUE (app->waitForWindow (startTimeoutMs)) << "no window; see " << runName << ".log";
+        return app;
+    }
+
+    /** Plays the test signal through the program and returns what came back. */
+    juce::AudioBuffer<float> playThrough()
+    {
+        EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs))
+            << "the program did not connect itself to the probe: its device set-up was not used";
+
+        probe->start (signal, signal.getNumSamples() + sampleRate / 2);
+        EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000));
+        return probe->getRecording();
+    }
+
+    juce::PropertiesFile::Options settingsOptions() const
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = -1;
+        return options;
+    }
+
+    juce::File artifacts;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<JackServer> jack;
+    std::unique_ptr<JackProbe> probe;
+    std::unique_ptr<Sandbox> sandbox;
+    juce::AudioBuffer<float> signal;
+};
+
+TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
+{
+    // Renders the test signal offline, with silence before it as the live program has.
+    const auto renderLead = sampleRate / 2;
+    const auto renderInput = artifacts.getChildFile ("input.wav");
+    const auto renderOutput = artifacts.getChildFile ("rendered.wav");
+    ASSERT_TRUE (writeWav (renderInput, padded (signal, renderLead, sampleRate / 2)));
+    ASSERT_TRUE (renderOffline (renderInput, renderOutput, soundValues));
+    const auto rendered = readWav (renderOutput);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+
+    const auto checkSound = [&] (const juce::AudioBuffer<float>& recording, const char* run)
+    {
+        writeWav (artifacts.getChildFile (juce::String (run) + "-recording.wav"), recording);
+        const auto result = compareAligned (recording, rendered, renderLead, signal.getNumSamples());
+        std::cout << run << ": latency " << result.latency << " samples, largest difference " << result.maxError << "\n";
+        EXPECT_LE (result.maxError, renderTolerance) << run;
+        EXPECT_GT (recording.getRMSLevel (0, 0, recording.getNumSamples()), 0.01f) << run;
+        return result;
+    };
+
+    // First run: a device set-up naming the probe, muting off, parameters and a
+    // window position, all written into the settings file as a user's earlier run would.
+    {
+        auto setUp = juce::parseXML (juce::String ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"") + probeName
+                                     + "\" audioInputDeviceName=\"" + probeName + "\"/>");
+        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        settings.setValue ("audioSetup", setUp.get());
+        settings.setValue ("shouldMuteInput", false);
+        settings.setValue ("filterState", makeFilterState (soundValues));
+        settings.setValue ("posX", 200);
+        settings.setValue ("posY", 150);
+        ASSERT_TRUE (settings.save());
+    }
+
+    {
+        auto app = startApp ("first-run");
+        ASSERT_TRUE (app->isRunning());
+        const auto geometry = app->getWindowGeometry();
+        EXPECT_EQ (geometry.x, 200);
+        EXPECT_EQ (geometry.y, 150);
+
+        checkSound (playThrough(), "first run");
+        EXPECT_TRUE (app->saveScreenshot (artifacts.getChildFile ("host-window.png")));
+
+        // Moved by the user, then ended from outside.
+        EXPECT_TRUE (app->moveWindow (260, 190));
+        app->requestQuit();
+        EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0) << "SIGTERM did not end the program cleanly";
+    }
+
+    {
+        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        EXPECT_EQ (settings.getIntValue ("posX"), 260);
+        EXPECT_EQ (settings.getIntValue ("posY"), 190);
+        EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+        const auto setUp = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (setUp, nullptr);
+        EXPECT_EQ (setUp->getStringAttribute ("audioInputDeviceName"), probeName);
+        expectValues (readFilterState (settings.getValue ("filterState")), soundValues);
+    }
+
+    // Second run, on what the first one stored: the probe is connected again
+    // (device set-up), the input comes through (mute flag) and sounds as rendered
+    // (parameters); the window opens where it was left. Closed by its close button.
+    {
+        auto app = startApp ("second-run");
+        ASSERT_TRUE (app->isRunning());
+        const auto geometry = app->getWindowGeometry();
+        EXPECT_EQ (geometry.x, 260);
+        EXPECT_EQ (geometry.y, 190);
+
+        checkSound (playThrough(), "second run");
+
+        EXPECT_TRUE (app->clickCloseButton());
+        EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0) << "the close button did not end the program cleanly";
+    }
+
+    // Third run: no mute flag stored, so the input is muted as on a first start;
+    // this time with "bypass" on, which must be restored and stored again.
+    auto bypassed = soundValues;
+    bypassed["bypass"] = 1.0f;
+    bypassed["drive"] = 0.25f;
+
+    {
+        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        settings.removeValue ("shouldMuteInput");
+        settings.setValue ("filterState", makeFilterState (bypassed));
+        ASSERT_TRUE (settings.save());
+    }
+
+    {
+        auto app = startApp ("third-run");
+        ASSERT_TRUE (app->isRunning());
+
+        const auto recording = playThrough();
+        writeWav (artifacts.getChildFile ("muted-recording.wav"), recording);
+        EXPECT_LE (recording.getMagnitude (0, recording.getNumSamples()), mutedCeiling)
+            << "the input reached the output while muted";
+
+        app->requestQuit();
+        EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0);
+    }
+
+    {
+        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        EXPECT_TRUE (settings.getBoolValue ("shouldMuteInput", false));
+        expectValues (readFilterState (settings.getValue ("filterState")), bypassed);
+    }
+
+    std::cout << "late JACK cycles reported: " << probe->getNumXruns() << "\n";
+}
+} // namespace
+} // namespace kestrelon::e2e
