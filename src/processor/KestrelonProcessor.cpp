@@ -1,5 +1,7 @@
 #include "processor/KestrelonProcessor.h"
 
+#include "processor/KestrelonProduct.h"
+
 #include <cmath>
 
 const juce::String KestrelonProcessor::driveId { "drive" };
@@ -85,7 +87,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeProductParameter (const juce::Str
 //==============================================================================
 juce::String KestrelonProcessor::getPresetFileExtension()
 {
-    return ".kstl_preset";
+    return KestrelonProduct::presetFileExtension;
 }
 
 void KestrelonProcessor::addParameters (ParameterLayout& layout)

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/KestrelonProduct.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,7 +13,7 @@ const juce::String PluginProcessor::inLevelId { "in_level" };
 const juce::String PluginProcessor::bypassId { "bypass" };
 const juce::String PluginProcessor::outLevelId { "out_level" };
 
-const juce::String PluginProcessor::productName { "Vexmora-Kestrelon" };
+const juce::String PluginProcessor::productName { KestrelonProduct::applicationName };
 const juce::String PluginProcessor::defaultPresetUid { "{04C6D348-F041-D486-003F-DD970C58DE41}" };
 
 namespace

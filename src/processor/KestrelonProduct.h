@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The product's identity, one place for the names the processor, the application,
+    the presets and the update check show or build paths from. */
+namespace KestrelonProduct
+{
+inline constexpr const char* makerName = "Vexmora";
+inline constexpr const char* productName = "Kestrelon";
+
+/** The processor's and the application's name. */
+inline constexpr const char* applicationName = "Vexmora-Kestrelon";
+
+/** The version, from the build (the project's version). */
+inline constexpr const char* versionString = JUCE_APPLICATION_VERSION_STRING;
+
+inline constexpr const char* presetFileExtension = ".kstl_preset";
+} // namespace KestrelonProduct
