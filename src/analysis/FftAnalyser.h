@@ -70,6 +70,7 @@ public:
 
     /** Whether a frame was computed since the last call; tests and clears in one step. */
     bool testAndClearNewData() noexcept                            { return newData.exchange (false); }
+    bool hasNewData() const noexcept                               { return newData.load(); }
 
     int getStarveIntervalMs() const noexcept                       { return starveIntervalMs; }
     int getRingLength() const noexcept                             { return ringFifo.getTotalSize(); }

@@ -157,6 +157,7 @@ PluginProcessor::PluginProcessor (AddParametersFunction addProductParameters)
 
 PluginProcessor::~PluginProcessor()
 {
+    stopAnalysers();
     cancelPendingUpdate();
 
     for (auto& entry : smoothedParameters)
@@ -250,7 +251,12 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 //==============================================================================
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // The spectrum analysers are prepared here first.
+    {
+        // Held so that no feed reaches the analysers while they resize.
+        const juce::ScopedLock sl (analyserLock);
+        inputAnalyser.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+        outputAnalyser.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    }
 
     for (auto& entry : smoothedParameters)
         entry.second.prepare (sampleRate);
@@ -265,7 +271,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 void PluginProcessor::releaseResources()
 {
     releaseProcessing();
-    // The spectrum analysers' threads stop here.
+    stopAnalysers();
+}
+
+void PluginProcessor::stopAnalysers()
+{
+    inputAnalyser.stopThread (1000);
+    outputAnalyser.stopThread (1000);
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -282,7 +294,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     applySmoothedGain (outLevelSmoother, buffer);
     measureLevels (buffer);
-    // The spectrum feed comes last.
+    feedAnalysers (buffer);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -338,6 +350,42 @@ void PluginProcessor::measureLevels (const juce::AudioBuffer<float>& buffer) noe
 {
     inputLevelMeasurer->measureBlock (inputCopy, inputCopy.getNumSamples());
     outputLevelMeasurer->measureBlock (buffer, buffer.getNumSamples());
+}
+
+void PluginProcessor::feedAnalysers (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The audio thread never waits for the display: while it holds the lock, this block
+    // is simply not part of the spectra.
+    const juce::ScopedTryLock sl (analyserLock);
+
+    if (! sl.isLocked())
+        return;
+
+    inputAnalyser.pushSamples (inputCopy, inputCopy.getNumChannels());
+    outputAnalyser.pushSamples (buffer, buffer.getNumChannels());
+}
+
+bool PluginProcessor::spectrumChanged()
+{
+    if (inputAnalyser.testAndClearNewData())
+        return true;
+
+    return outputAnalyser.testAndClearNewData();
+}
+
+void PluginProcessor::createSpectrumPaths (juce::Path& inputPath, juce::Path& outputPath, juce::Rectangle<int> area)
+{
+    {
+        const juce::ScopedLock sl (analyserLock);
+        inputAnalyser.takeSnapshot();
+        outputAnalyser.takeSnapshot();
+    }
+
+    const auto plot = area.toFloat();
+    const auto minFrequency = spectrumGridFrequencies.front();
+    const auto maxFrequency = spectrumGridFrequencies.back();
+    inputAnalyser.createPathFromSnapshot (inputPath, plot, minFrequency, maxFrequency, spectrumMinDb, spectrumMaxDb);
+    outputAnalyser.createPathFromSnapshot (outputPath, plot, minFrequency, maxFrequency, spectrumMinDb, spectrumMaxDb);
 }
 
 //==============================================================================

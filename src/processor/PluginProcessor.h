@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/FftAnalyser.h"
 #include "processor/FlaggedAsyncUpdater.h"
 #include "processor/LevelMeasurer.h"
 #include "processor/SmoothedParameter.h"
@@ -152,6 +153,31 @@ public:
     /** The identifier of the loaded preset. */
     juce::String currentPresetUid { defaultPresetUid };
 
+    //==============================================================================
+    // Spectrum feed.
+
+    /** The level axis of the spectrum curves. */
+    static constexpr double spectrumMinDb = -96.0;
+    static constexpr double spectrumMaxDb = 12.0;
+
+    /** Whether either analyser computed a frame since the last call (message thread). The
+        input's flag is taken first; the output's waits for a call that finds it clear. */
+    bool spectrumChanged();
+
+    /** Builds both spectrum curves over the area, from the first to the last grid
+        frequency and from spectrumMinDb to spectrumMaxDb (message thread). The spectra
+        are copied under analyserLock and the curves built after it is released. */
+    void createSpectrumPaths (juce::Path& inputPath, juce::Path& outputPath, juce::Rectangle<int> area);
+
+    /** Fed with inputCopy and with the processed block, threads running from
+        prepareToPlay to releaseResources. */
+    FftAnalyser<float> inputAnalyser;
+    FftAnalyser<float> outputAnalyser;
+
+    /** Guards every use of the two analysers. The audio thread only tries it: while the
+        display holds it, that block is not fed to the spectra. */
+    juce::CriticalSection analyserLock;
+
 protected:
     /** Each parameter of the processor's list that has an ID, in list order. */
     juce::Array<juce::AudioProcessorParameterWithID*> getParametersWithIds() const;
@@ -169,6 +195,8 @@ private:
     bool isBypassed() const noexcept;
     static void applySmoothedGain (SmoothedParameter* gain, juce::AudioBuffer<float>& buffer) noexcept;
     void measureLevels (const juce::AudioBuffer<float>& buffer) noexcept;
+    void feedAnalysers (const juce::AudioBuffer<float>& buffer) noexcept;
+    void stopAnalysers();
 
     void restoreOtherState (const juce::XmlElement& otherState);
 
