@@ -23,4 +23,19 @@ bool runMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMil
 
     return true;
 }
+
+bool pollUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
 } // namespace kestrelon::test

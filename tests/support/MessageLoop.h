@@ -10,4 +10,8 @@ void runMessageLoopFor (int milliseconds);
 /** Runs the message loop until the predicate holds or the time-out passes;
     returns the predicate's last value. */
 bool runMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+
+/** Polls the predicate every millisecond without running the message loop, for tests
+    that wait on threads of their own; returns the predicate's last value. */
+bool pollUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
 } // namespace kestrelon::test

@@ -8,26 +8,11 @@
 
 namespace
 {
+using kestrelon::test::pollUntil;
 using Analyser = FftAnalyser<float>;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int sineBin = 93;
-
-/** Polls a condition off the message loop; the analyser needs no message thread. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-
-        juce::Thread::sleep (1);
-    }
-
-    return true;
-}
 
 struct AnalyserThreadTest  : public testing::Test
 {
@@ -50,7 +35,7 @@ struct AnalyserThreadTest  : public testing::Test
                 block.setSample (1, i, v);
             }
 
-            ASSERT_TRUE (waitFor ([&] { return analyser.pushSamples (block, 2); }));
+            ASSERT_TRUE (pollUntil ([&] { return analyser.pushSamples (block, 2); }));
 
             if (analyser.testAndClearNewData())
                 ++computed;
@@ -107,7 +92,7 @@ TEST_F (AnalyserThreadTest, WhenTheFeedStopsTheSpectrumFallsToTheFloor)
     analyser.prepare (sampleRate, blockSize);
     feedSineFrames (6);
 
-    EXPECT_TRUE (waitFor ([&]
+    EXPECT_TRUE (pollUntil ([&]
     {
         analyser.takeSnapshot();
         const auto& s = analyser.getSnapshot();

@@ -9,6 +9,7 @@
 
 namespace
 {
+using kestrelon::test::pollUntil;
 using kestrelon::test::PassThroughProcessor;
 using kestrelon::test::process;
 using kestrelon::test::runPendingUpdate;
@@ -16,21 +17,6 @@ using kestrelon::test::setNormalised;
 
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-
-        juce::Thread::sleep (1);
-    }
-
-    return true;
-}
 
 /** Stereo blocks of a 1 kHz sine, continuing from block to block. */
 struct SineSource
@@ -60,7 +46,7 @@ bool processUntil (cmn::PluginProcessor& processor, SineSource& sine, const std:
             return true;
 
         process (processor, sine.next());
-        waitFor ([&] { return processor.inputAnalyser.getNumQueued() < 8 * FftAnalyser<float>::fftSize
+        pollUntil ([&] { return processor.inputAnalyser.getNumQueued() < 8 * FftAnalyser<float>::fftSize
                            && processor.outputAnalyser.getNumQueued() < 8 * FftAnalyser<float>::fftSize; });
     }
 
