@@ -9,8 +9,7 @@ StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
                                           juce::Colour backgroundColour,
                                           juce::PropertySet* settingsToUse,
                                           const juce::String& preferredDefaultDeviceName,
-                                          const juce::Array<StndlPluginHolder::PluginInOuts>& channelConfiguration,
-                                          StndlPluginHolder::ProcessorFactory processorFactory)
+                                          const juce::Array<StndlPluginHolder::PluginInOuts>& channelConfiguration)
     : DocumentWindow (title, backgroundColour, DocumentWindow::allButtons, true),
       settings (settingsToUse)
 {
@@ -19,8 +18,7 @@ StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
 
     pluginHolder = std::make_unique<StndlPluginHolder> (settings,
                                                         preferredDefaultDeviceName,
-                                                        channelConfiguration,
-                                                        std::move (processorFactory));
+                                                        channelConfiguration);
 
     if (auto* skin = PluginLookAndFeel::getInstance(); skin != nullptr && &getLookAndFeel() != skin)
         setLookAndFeel (skin);

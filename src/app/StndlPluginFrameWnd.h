@@ -29,8 +29,7 @@ public:
                          juce::Colour backgroundColour,
                          juce::PropertySet* settingsToUse,
                          const juce::String& preferredDefaultDeviceName = {},
-                         const juce::Array<StndlPluginHolder::PluginInOuts>& channelConfiguration = {},
-                         StndlPluginHolder::ProcessorFactory processorFactory = {});
+                         const juce::Array<StndlPluginHolder::PluginInOuts>& channelConfiguration = {});
 
     ~StndlPluginFrameWnd() override;
 
