@@ -3,12 +3,12 @@
 #include "editor/PluginLookAndFeel.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/UserFolders.h"
+#include "processor/KestrelonProduct.h"
 
 namespace cmn
 {
 namespace
 {
-    const juce::String applicationName { "Vexmora-Kestrelon" };
     constexpr int quitRetryMilliseconds = 100;
 } // namespace
 
@@ -22,10 +22,10 @@ StndlPluginApp::~StndlPluginApp() = default;
 juce::PropertiesFile::Options StndlPluginApp::getSettingsOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = applicationName;
+    options.applicationName = KestrelonProduct::applicationName;
     options.filenameSuffix = ".settings";
     // An absolute folder: the framework would otherwise put it straight under ~.
-    options.folderName = getUserConfigFolder().getChildFile ("Vexmora").getFullPathName();
+    options.folderName = getUserConfigFolder().getChildFile (KestrelonProduct::makerName).getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
@@ -35,8 +35,8 @@ juce::PropertiesFile::Options StndlPluginApp::getSettingsOptions()
     return options;
 }
 
-const juce::String StndlPluginApp::getApplicationName()     { return applicationName; }
-const juce::String StndlPluginApp::getApplicationVersion()  { return "1.0.0"; }
+const juce::String StndlPluginApp::getApplicationName()     { return KestrelonProduct::applicationName; }
+const juce::String StndlPluginApp::getApplicationVersion()  { return KestrelonProduct::versionString; }
 bool StndlPluginApp::moreThanOneInstanceAllowed()           { return true; }
 void StndlPluginApp::anotherInstanceStarted (const juce::String&) {}
 void StndlPluginApp::memoryWarningReceived() {}
