@@ -8,7 +8,8 @@
 
 namespace kestrelon::e2e
 {
-/** Polls the condition every few milliseconds until it holds or the time-out passes. */
+/** Checks the condition every 20 ms until it holds or the time-out passes. Slower than
+    the shared pollUntil on purpose: many conditions here start a program (xdotool). */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
 
 /** A folder for one test's files and logs under the build folder, emptied at start. */
