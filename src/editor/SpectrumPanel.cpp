@@ -1,0 +1,228 @@
+#include "editor/SpectrumPanel.h"
+
+#include "editor/PluginLookAndFeel.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace cmn
+{
+namespace
+{
+constexpr double minFrequency = 20.0;
+constexpr double frequencyRange = 1000.0;     // 20 Hz to 20 kHz
+constexpr double topDb = PluginProcessor::spectrumMaxDb;
+constexpr double bottomDb = PluginProcessor::spectrumMinDb;
+constexpr float maxLineGap = 40.0f;
+constexpr float subdivisionAlpha = 0.55f;
+constexpr int plotMargin = 3;
+
+const juce::Colour silver (0xffc0c0c0);
+const juce::Colour gridColour (0x4cc0c0c0);
+const juce::Colour halfGridColour (0x1ac0c0c0);
+const juce::Colour inputColour (0xff3e82a6);
+const juce::Colour inputFillColour (0x803e82a6);
+const juce::Colour outputColour (0xffffcc02);
+
+/** A 1-pixel line across the plot at a rounded x, or down it at a rounded y. */
+void verticalLine (juce::Graphics& g, float x, juce::Rectangle<int> plot)
+{
+    if (plot.getBottom() > plot.getY())
+        g.fillRect (juce::roundToInt (x), plot.getY(), 1, plot.getHeight());
+}
+
+juce::uint8 alphaByte (float alpha)
+{
+    if (alpha <= 0.0f)
+        return 0;
+
+    return alpha >= 1.0f ? (juce::uint8) 255 : (juce::uint8) juce::roundToInt (alpha * 255.0f);
+}
+} // namespace
+
+SpectrumPanel::SpectrumPanel (PluginEditor* owner, PluginProcessor& processorToShow)
+    : editor (owner), processor (processorToShow)
+{
+    setOpaque (true);
+    startTimer (33);
+}
+
+SpectrumPanel::~SpectrumPanel()
+{
+    stopTimer();
+}
+
+//==============================================================================
+float SpectrumPanel::frequencyToProportion (double frequency)
+{
+    return frequency > 0.01 ? (float) (std::log (frequency / minFrequency) / std::log (frequencyRange)) : 0.0f;
+}
+
+float SpectrumPanel::levelToProportion (double magnitude)
+{
+    if (magnitude <= 0.0)
+        return 1.0f;
+
+    return (float) ((topDb - juce::jmax (20.0 * std::log10 (magnitude), bottomDb)) / (topDb - bottomDb));
+}
+
+juce::String SpectrumPanel::frequencyLabelText (float frequency)
+{
+    if (frequency < 1000.0f)
+        return juce::String (juce::roundToInt (frequency)) + " Hz";
+
+    // Tenths of a kHz rounded half up: 1250 Hz reads 1.3 kHz.
+    const auto tenths = (int) std::floor (frequency / 100.0f + 0.5f);
+    return juce::String (tenths / 10) + "." + juce::String (tenths % 10) + " kHz";
+}
+
+//==============================================================================
+void SpectrumPanel::timerCallback()
+{
+    if (processor.spectrumChanged())
+        repaint (plotArea);
+}
+
+void SpectrumPanel::resized()
+{
+    plotArea = { plotMargin, plotMargin, juce::jmax (0, getWidth() - 2 * plotMargin), juce::jmax (0, getHeight() - 2 * plotMargin) };
+    rebuildDbLines();
+}
+
+float SpectrumPanel::levelToY (double db) const
+{
+    const double magnitude = db > bottomDb ? std::pow (10.0, db * 0.05) : 0.0;
+    return (float) (plotArea.getY() + plotArea.getHeight() * (double) levelToProportion (magnitude));
+}
+
+void SpectrumPanel::rebuildDbLines()
+{
+    dbLines.clear();
+    dbLines.shrink_to_fit();
+    dbLines.push_back ({ topDb, levelToY (topDb), juce::String (juce::roundToInt (topDb)), 1.0f });
+    dbLines.push_back ({ bottomDb, (float) plotArea.getBottom(), juce::String (juce::roundToInt (bottomDb)), 1.0f });
+    addDbLine (0.0, 1.0f);
+}
+
+void SpectrumPanel::addDbLine (double db, float alpha)
+{
+    // Lines run from the top (highest level) down: the new one goes between its neighbours.
+    auto position = dbLines.size();
+
+    for (size_t i = 0; i + 1 < dbLines.size(); ++i)
+    {
+        if (dbLines[i].db > db && dbLines[i + 1].db < db)
+        {
+            position = i + 1;
+            break;
+        }
+    }
+
+    const SpectrumDbLine line { db, levelToY (db), juce::String (juce::roundToInt (db)), alpha };
+    dbLines.insert (dbLines.begin() + (std::ptrdiff_t) position, line);
+
+    const bool hasPrevious = position > 0;
+    const bool hasNext = position + 1 < dbLines.size();
+    const auto previous = hasPrevious ? dbLines[position - 1] : line;
+    const auto next = hasNext ? dbLines[position + 1] : line;
+    const auto childAlpha = alpha * subdivisionAlpha;
+
+    // Halve the gaps that are still wider than the limit.
+    if (hasPrevious && line.y - previous.y > maxLineGap)
+        addDbLine (previous.db - (previous.db - db) * 0.5, childAlpha);
+
+    if (hasNext && next.y - line.y > maxLineGap)
+        addDbLine (db - (db - next.db) * 0.5, childAlpha);
+}
+
+//==============================================================================
+void SpectrumPanel::paint (juce::Graphics& g)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.fillAll (PluginLookAndFeel::getInstance()->windowBackgroundColour);
+    g.setFont (PluginLookAndFeel::getInstance()->mainFont.withHeight (14.0f));
+
+    paintFrequencyGrid (g);
+    paintDbLines (g);
+
+    g.reduceClipRegion (plotArea.getX() + 2, plotArea.getY(),
+                        juce::jmax (0, plotArea.getWidth() - 4), juce::jmax (0, plotArea.getHeight() - 2));
+    g.setFont (PluginLookAndFeel::getInstance()->mainFont);
+    paintCurves (g);
+}
+
+void SpectrumPanel::paintFrequencyGrid (juce::Graphics& g) const
+{
+    const auto& frequencies = processor.spectrumGridFrequencies;
+    const auto xOf = [this] (double f) { return (float) plotArea.getX() + (float) plotArea.getWidth() * frequencyToProportion (f); };
+
+    for (size_t i = 0; i < frequencies.size(); ++i)
+    {
+        const auto f = frequencies[i];
+        const auto x = xOf (f);
+
+        g.setColour (gridColour);
+
+        if (i > 0)
+            verticalLine (g, x, plotArea);
+
+        if (i + 1 < frequencies.size())
+        {
+            g.setColour (halfGridColour);
+            verticalLine (g, xOf (f + (frequencies[i + 1] - f) * 0.5), plotArea);
+        }
+
+        if (showFrequencyLabels)
+        {
+            g.setColour (silver);
+            g.drawFittedText (frequencyLabelText (f), { juce::roundToInt (x + 3.0f), plotArea.getBottom() - 18, 50, 15 },
+                              juce::Justification::left, 1);
+        }
+    }
+}
+
+void SpectrumPanel::paintDbLines (juce::Graphics& g) const
+{
+    for (const auto& line : dbLines)
+    {
+        const auto y = juce::roundToInt (line.y);
+
+        // Odd levels (where the bisection got that fine) go unlabelled.
+        if (juce::roundToInt (line.db) % 2 == 0)
+        {
+            g.setColour (silver);
+            g.drawFittedText (line.label, { plotArea.getX() + 3, y, 50, 14 }, juce::Justification::left, 1);
+        }
+
+        g.setColour (silver.withAlpha (alphaByte (line.alpha * 0.75f)));
+        g.fillRect (plotArea.getX(), y, plotArea.getWidth(), 1);
+    }
+}
+
+void SpectrumPanel::paintCurves (juce::Graphics& g) const
+{
+    juce::Path input, output;
+    processor.createSpectrumPaths (input, output, plotArea);
+
+    const auto plot = plotArea.toFloat();
+    const juce::Rectangle<int> inputLabel (plotArea.getX() + 8, plotArea.getY() + 8,
+                                           juce::jmax (0, plotArea.getWidth() - 16), juce::jmax (0, plotArea.getHeight() - 16));
+    const juce::Rectangle<int> outputLabel (plotArea.getX() + 8, plotArea.getY() + 28,
+                                            juce::jmax (0, plotArea.getWidth() - 16), juce::jmax (0, plotArea.getHeight() - 56));
+
+    auto roundedInput = input.createPathWithRoundedCorners (10.0f);
+    g.setColour (inputColour);
+    g.drawFittedText ("Input", inputLabel, juce::Justification::topRight, 1);
+    g.strokePath (roundedInput, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    roundedInput.lineTo (plot.getRight(), plot.getBottom());
+    roundedInput.lineTo (plot.getX(), plot.getBottom());
+    g.setColour (inputFillColour);
+    g.fillPath (roundedInput);
+
+    // The output lies on top of the input's fill.
+    const auto roundedOutput = output.createPathWithRoundedCorners (10.0f);
+    g.setColour (outputColour);
+    g.drawFittedText ("Output", outputLabel, juce::Justification::topRight, 1);
+    g.strokePath (roundedOutput, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+} // namespace cmn

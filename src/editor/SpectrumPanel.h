@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace cmn
+{
+class PluginEditor;
+class PluginProcessor;
+
+/** A horizontal line of the spectrum display's level scale. */
+struct SpectrumDbLine
+{
+    double db;
+    float y;                // in the panel's coordinates
+    juce::String label;     // the level rounded to whole dB
+    float alpha;            // 1 for the main lines, times 0.55 per level of subdivision
+};
+
+//==============================================================================
+/**
+    The editor's large background display of the input and output spectra.
+
+    A logarithmic frequency grid from 20 Hz to 20 kHz and a level scale from -96 dB to
+    +12 dB, the input curve filled and the output curve on top of it. A 33 ms timer
+    repaints the plot area whenever either of the processor's analysers produced a new
+    frame. Message thread only.
+*/
+class SpectrumPanel  : public juce::Component,
+                       public juce::Timer
+{
+public:
+    /** A display of the editor's processor. */
+    SpectrumPanel (PluginEditor* editor, PluginProcessor& processor);
+    ~SpectrumPanel() override;
+
+    /** Where a frequency lies across the plot: 0 at 20 Hz, 1 at 20 kHz. */
+    static float frequencyToProportion (double frequency);
+
+    /** Where a linear magnitude lies down the plot: 0 at +12 dB, 1 at -96 dB and below. */
+    static float levelToProportion (double magnitude);
+
+    /** The grid's frequency label: "640 Hz", "1.3 kHz", "10.0 kHz". */
+    static juce::String frequencyLabelText (float frequency);
+
+    /** Whether the grid frequencies are labelled inside the panel; the editor of this
+        product draws them under it instead and turns this off. */
+    bool showFrequencyLabels = true;
+
+    juce::Rectangle<int> getPlotArea() const noexcept              { return plotArea; }
+    const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    void rebuildDbLines();
+    void addDbLine (double db, float alpha);
+    float levelToY (double db) const;
+
+    void paintFrequencyGrid (juce::Graphics&) const;
+    void paintDbLines (juce::Graphics&) const;
+    void paintCurves (juce::Graphics&) const;
+
+    PluginEditor* editor;
+    PluginProcessor& processor;
+    std::vector<SpectrumDbLine> dbLines;
+    juce::Rectangle<int> plotArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)
+};
+} // namespace cmn

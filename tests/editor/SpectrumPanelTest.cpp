@@ -1,0 +1,98 @@
+#include "editor/SpectrumPanel.h"
+#include "processor/KestrelonProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using cmn::SpectrumPanel;
+
+struct SpectrumPanelTest  : public testing::Test
+{
+    /** The scale's levels and alphas for a panel whose plot is `plotHeight` high. */
+    std::vector<std::pair<double, float>> linesFor (int plotHeight)
+    {
+        panel.setSize (400, plotHeight + 6);
+        std::vector<std::pair<double, float>> result;
+
+        for (const auto& line : panel.getDbLines())
+            result.emplace_back (line.db, line.alpha);
+
+        return result;
+    }
+
+    KestrelonProcessor processor;
+    SpectrumPanel panel { nullptr, processor };
+};
+
+TEST_F (SpectrumPanelTest, AHundredPixelPlotGetsLinesEveryTwentyFourDb)
+{
+    const auto lines = linesFor (100);
+    const std::vector<std::pair<double, float>> expected {
+        { 12.0, 1.0f }, { 0.0, 1.0f }, { -24.0, 0.3025f }, { -48.0, 0.55f }, { -72.0, 0.3025f }, { -96.0, 1.0f } };
+
+    ASSERT_EQ (lines.size(), expected.size());
+
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_EQ (lines[i].first, expected[i].first);
+        EXPECT_FLOAT_EQ (lines[i].second, expected[i].second);
+    }
+
+    EXPECT_EQ (panel.getDbLines().front().y, 3.0f);
+    EXPECT_EQ (panel.getDbLines().back().y, 103.0f);
+    EXPECT_EQ (panel.getDbLines()[3].label, "-48");
+}
+
+TEST_F (SpectrumPanelTest, TallerPlotsHalveTheSteps)
+{
+    struct Case { int height; double step; };
+
+    for (const auto& c : { Case { 200, 12.0 }, Case { 400, 6.0 }, Case { 800, 3.0 } })
+    {
+        const auto lines = linesFor (c.height);
+        ASSERT_EQ (lines.size(), (size_t) std::lround (108.0 / c.step) + 1) << c.height;
+
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ (lines[i].first, 12.0 - c.step * (double) i) << c.height;
+    }
+
+    // At 400 pixels the -6, -18, .. lines are four subdivisions deep.
+    const auto lines = linesFor (400);
+    EXPECT_FLOAT_EQ (lines[3].second, std::pow (0.55f, 4.0f));
+}
+
+TEST_F (SpectrumPanelTest, APanelTooSmallForAPlotHasOnlyTheThreeMainLines)
+{
+    panel.setSize (5, 5);
+    EXPECT_TRUE (panel.getPlotArea().isEmpty());
+    ASSERT_EQ (panel.getDbLines().size(), 3u);
+
+    for (const auto& line : panel.getDbLines())
+        EXPECT_EQ (line.y, 3.0f);
+}
+
+TEST (SpectrumPanelMappings, TheAxesRunFromTwentyHertzAndPlusTwelveDb)
+{
+    EXPECT_FLOAT_EQ (SpectrumPanel::frequencyToProportion (20.0), 0.0f);
+    EXPECT_FLOAT_EQ (SpectrumPanel::frequencyToProportion (20000.0), 1.0f);
+    EXPECT_FLOAT_EQ (SpectrumPanel::frequencyToProportion (0.0), 0.0f);
+
+    EXPECT_NEAR (SpectrumPanel::levelToProportion (std::pow (10.0, 12.0 / 20.0)), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ (SpectrumPanel::levelToProportion (1.0), 12.0f / 108.0f);
+    EXPECT_FLOAT_EQ (SpectrumPanel::levelToProportion (1e-9), 1.0f);
+    EXPECT_FLOAT_EQ (SpectrumPanel::levelToProportion (0.0), 1.0f);
+}
+
+TEST (SpectrumPanelMappings, GridLabelsReadAsTheDisplayShowsThem)
+{
+    const std::pair<float, const char*> cases[] = {
+        { 20.0f, "20 Hz" }, { 640.0f, "640 Hz" }, { 1250.0f, "1.3 kHz" }, { 2500.0f, "2.5 kHz" },
+        { 5000.0f, "5.0 kHz" }, { 10000.0f, "10.0 kHz" }, { 20000.0f, "20.0 kHz" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SpectrumPanel::frequencyLabelText (c.first), juce::String (c.second));
+}
+} // namespace
