@@ -300,7 +300,7 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
         EXPECT_EQ (geometry.x, 200);
         EXPECT_EQ (geometry.y, 150);
 
-        checkSound (playThrough(), "first run");
+        checkSound (playThrough(), "first-run");
         EXPECT_TRUE (app->saveScreenshot (artifacts.getChildFile ("host-window.png")));
 
         // Moved by the user, then ended from outside.
@@ -330,7 +330,7 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
         EXPECT_EQ (geometry.x, 260);
         EXPECT_EQ (geometry.y, 190);
 
-        checkSound (playThrough(), "second run");
+        checkSound (playThrough(), "second-run");
 
         EXPECT_TRUE (app->clickCloseButton());
         EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0) << "the close button did not end the program cleanly";
