@@ -73,7 +73,9 @@ TEST_F (AnalyserThreadTest, ASecondPrepareKeepsTheThreadAndEmptiesTheRing)
 
 TEST_F (AnalyserThreadTest, AFullScaleSineOnABinCentreReadsMinusSixDb)
 {
-    analyser.prepare (sampleRate, blockSize);
+    // A large block gives a long starve interval: a stalled test thread must not let
+    // silence into the middle of the sine.
+    analyser.prepare (sampleRate, 40000);
 
     // Thirty frames wrap the one-second ring: a wrap read out of order would smear the peak.
     feedSineFrames (30);

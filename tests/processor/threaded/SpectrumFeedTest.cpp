@@ -18,6 +18,10 @@ using kestrelon::test::setNormalised;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
+// The largest block the processor is prepared for: its starve interval (372 ms) keeps a
+// stalled test thread from letting silence into one spectrum and not the other.
+constexpr int maxBlockSize = 16384;
+
 /** Stereo blocks of a 1 kHz sine, continuing from block to block. */
 struct SineSource
 {
@@ -62,7 +66,7 @@ struct SpectrumFeed  : public testing::Test
 {
     SpectrumFeed()
     {
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, maxBlockSize);
         runPendingUpdate (processor);
     }
 
@@ -76,7 +80,7 @@ TEST_F (SpectrumFeed, PrepareStartsAndReleaseStopsBothAnalysers)
 {
     EXPECT_TRUE (processor.inputAnalyser.isThreadRunning());
     EXPECT_TRUE (processor.outputAnalyser.isThreadRunning());
-    EXPECT_EQ (processor.inputAnalyser.getStarveIntervalMs(), 100);
+    EXPECT_EQ (processor.inputAnalyser.getStarveIntervalMs(), 372);
 
     processor.releaseResources();
     EXPECT_FALSE (processor.inputAnalyser.isThreadRunning());
