@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editor/PluginControlPanel.h"
+
+#include <array>
+
+//==============================================================================
+/**
+    Kestrelon's pedal face: seven knobs (drive, blend, the four tone bands and level)
+    on the panel image. "overdrive" and the framework's level and bypass parameters
+    have no knob here.
+*/
+class KestrelonCtrlPanel : public cmn::PluginControlPanel,
+                           private juce::Slider::Listener
+{
+public:
+    explicit KestrelonCtrlPanel (cmn::PluginEditor& ownerEditor);
+    ~KestrelonCtrlPanel() override;
+
+    /** A knob's parameter and its place on the face. */
+    struct KnobPlacement
+    {
+        const char* paramID;
+        cmn::ControlStripPlacement placement;
+    };
+
+    static const std::array<KnobPlacement, 7> knobPlacements;
+
+    /** Makes a knob for each parameter with a place on the face, in the order of the
+        processor's parameter list, then lays them out. */
+    void createControls() override;
+
+    /** Kestrelon has no context menu on its face. */
+    void showContextMenu() override;
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelonCtrlPanel)
+};

@@ -1,0 +1,145 @@
+#include "editor/PluginControlPanel.h"
+
+#include "editor/BinResManager.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace cmn
+{
+namespace
+{
+constexpr int panelFaceResourceId = 32;
+
+// The panel shows its face image at 0.4 of the image's pixel size.
+constexpr float faceScale = 0.4f;
+
+// A touch that moves further than this is a drag, not a long press.
+constexpr int longPressSlop = 5;
+
+int clampToInt (double value) noexcept
+{
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                               (double) std::numeric_limits<int>::max(), value);
+}
+} // namespace
+
+//==============================================================================
+PluginControlPanel::PluginControlPanel (PluginEditor& editor)
+    : ownerEditor (editor)
+{
+    setOpaque (false);
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+    backgroundImage = BinResManager::getImage (panelFaceResourceId);
+    setSize (juce::roundToInt (faceScale * (float) backgroundImage.getWidth()),
+             juce::roundToInt (faceScale * (float) backgroundImage.getHeight()));
+}
+
+PluginControlPanel::~PluginControlPanel()
+{
+    stopTimer();
+}
+
+bool PluginControlPanel::isTouchDevice()
+{
+    static const bool touch = juce::Desktop::getInstance().getMainMouseSource().getType()
+                                  == juce::MouseInputSource::InputSourceType::touch;
+    return touch;
+}
+
+void PluginControlPanel::addControl (std::unique_ptr<ParamControlBase> control)
+{
+    addAndMakeVisible (*control);
+    controls.add (control.release());
+}
+
+//==============================================================================
+void PluginControlPanel::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else
+        g.fillAll (juce::Colour (0xfff0e68c));
+}
+
+juce::Rectangle<int> PluginControlPanel::boundsForPlacement (const ControlStripPlacement& placement,
+                                                             int panelWidth, int panelHeight)
+{
+    const auto width = (double) panelWidth;
+    const auto height = (double) panelHeight;
+
+    const auto left = clampToInt (std::floor (width * placement.x));
+    const auto top = clampToInt (std::floor (height * placement.y));
+    const auto right = clampToInt (std::ceil (width * placement.x + width * placement.w));
+    const auto bottom = clampToInt (std::ceil (height * placement.y + height * placement.h));
+
+    return { left, top, right - left, bottom - top };
+}
+
+void PluginControlPanel::resized()
+{
+    for (auto* control : controls)
+    {
+        if (const auto* strip = control->getImageStrip())
+            control->setBounds (boundsForPlacement (strip->getPlacement(), getWidth(), getHeight()));
+        else
+            control->setBounds ({});
+    }
+}
+
+//==============================================================================
+void PluginControlPanel::mouseMove (const juce::MouseEvent&) {}
+void PluginControlPanel::mouseExit (const juce::MouseEvent&) {}
+
+void PluginControlPanel::mouseDown (const juce::MouseEvent& event)
+{
+    dragStartCentre = localPointToGlobal (juce::Point<int> (getWidth() / 2, getHeight() / 2));
+
+    // Taking focus needs a panel on screen.
+    if (isShowing())
+        toFront (true);
+
+    if (isTouchDevice())
+    {
+        startTimer (longPressMilliseconds);
+        return;
+    }
+
+    if (event.mods.isRightButtonDown())
+        showContextMenu();
+}
+
+void PluginControlPanel::mouseDrag (const juce::MouseEvent& event)
+{
+    if (isTouchDevice() && event.getDistanceFromDragStart() > longPressSlop)
+        stopTimer();
+
+    if (event.mods.isRightButtonDown())
+        return;
+
+    // The stored fractions are those of the requested centre, clamped to the area;
+    // the editor then keeps the panel itself inside the area.
+    const auto centre = dragStartCentre + juce::Point<int> (event.getDistanceFromDragStartX(),
+                                                            event.getDistanceFromDragStartY());
+    ownerEditor.getPluginProcessor().controlPanelCentre = ownerEditor.controlPanelCentreToFraction (centre);
+    ownerEditor.placeControlPanel();
+}
+
+void PluginControlPanel::mouseUp (const juce::MouseEvent&)
+{
+    if (! isTouchDevice())
+        return;
+
+    stopTimer();
+    juce::Timer::callAfterDelay (250, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+}
+
+void PluginControlPanel::timerCallback()
+{
+    stopTimer();
+    showContextMenu();
+}
+} // namespace cmn

@@ -1,0 +1,292 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/PluginControlPanel.h"
+#include "editor/PluginLookAndFeel.h"
+#include "editor/PluginRightPanel.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace cmn
+{
+namespace
+{
+constexpr int defaultWidth = 640;
+constexpr int defaultHeight = 480;
+
+// Extra width around the control panel, and the editor's least height when it is
+// the stand-alone program's window (as a plug-in it only needs room round the panel).
+constexpr int controlPanelMarginWidth = 120;
+constexpr int standaloneMinimumHeight = 600;
+constexpr int pluginExtraHeight = 200;
+
+// The spectrum display draws inside its bounds less this margin.
+constexpr int plotMargin = 3;
+
+constexpr int labelWidth = 50;
+constexpr int labelHeight = 15;
+constexpr int leftmostLabelX = 3;
+
+float fractionOf (int position, int length) noexcept
+{
+    // A display of no size has no meaningful fraction: 0 instead of NaN.
+    if (length <= 0)
+        return 0.0f;
+
+    return juce::jlimit (0.0f, 1.0f, (float) position / (float) length);
+}
+
+/** The start of a panel of `panelLength` centred at `fraction` of the area's length,
+    kept inside it; a panel longer than the area is aligned with its far edge. */
+int placeAlong (int areaStart, int areaLength, float fraction, int panelLength) noexcept
+{
+    const auto centre = (int) std::nearbyint ((float) areaLength * fraction);
+    auto start = areaStart + centre - panelLength / 2;
+    start = juce::jmax (start, areaStart);
+    return juce::jmin (start, areaStart + areaLength - panelLength);
+}
+
+juce::String shortEngineName (const juce::String& engine)
+{
+    if (engine.containsIgnoreCase ("Software"))
+        return "SFT";
+
+    if (engine.containsIgnoreCase ("Direct2D"))
+        return "D3D";
+
+    return {};
+}
+} // namespace
+
+//==============================================================================
+PluginEditor::PluginEditor (PluginProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      processor (processorToUse)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (PluginLookAndFeel::getInstance());
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    tooltipWindow->setLookAndFeel (&getLookAndFeel());
+
+    rightPanel = std::make_unique<PluginRightPanel> (*this);
+    addChildComponent (*rightPanel);
+}
+
+PluginEditor::~PluginEditor()
+{
+    setRenderMode (noRenderMode);
+
+    tooltipWindow->setLookAndFeel (nullptr);
+    tooltipWindow.reset();
+}
+
+juce::Point<int> PluginEditor::getDefaultSize() const
+{
+    return { defaultWidth, defaultHeight };
+}
+
+void PluginEditor::initialise()
+{
+    controlPanel = createControlPanel();
+
+    if (controlPanel != nullptr)
+    {
+        controlPanel->createControls();
+
+        const auto minimumWidth = controlPanel->getWidth() + controlPanelMarginWidth;
+        const auto minimumHeight = juce::JUCEApplicationBase::isStandaloneApp()
+                                       ? standaloneMinimumHeight
+                                       : controlPanel->getHeight() + pluginExtraHeight;
+
+        addAndMakeVisible (*controlPanel);
+
+        if (getWidth() < minimumWidth || getHeight() < minimumHeight)
+            setSize (juce::jmax (getWidth(), minimumWidth), juce::jmax (getHeight(), minimumHeight));
+        else
+            resized();
+
+        setResizeLimits (minimumWidth, minimumHeight, maximumEditorSize, maximumEditorSize);
+    }
+
+    isInitialised = true;
+}
+
+//==============================================================================
+PluginEditor::Layout PluginEditor::computeLayout (int width, int height, int promoBarHeight,
+                                                  int rightPanelWidth, bool rightPanelVisible)
+{
+    Layout layout;
+    auto rest = height;
+    auto spectrumWidth = width;
+
+    const auto toolbar = juce::jmin (rest, toolbarHeight);
+    layout.toolbar = { 0, 0, width, toolbar };
+    rest -= toolbar;
+    const auto top = toolbar;
+
+    if (promoBarHeight > 0)
+    {
+        const auto promo = juce::jmin (rest, promoBarHeight);
+        layout.promoBar = { 0, top + rest - promo, width, promo };
+        rest -= promo;
+    }
+
+    const auto status = juce::jmin (rest, statusBarHeight);
+    layout.statusBar = { 0, top + rest - status, width, status };
+    rest -= status;
+
+    layout.rightPanel = { width - rightPanelWidth, top, rightPanelWidth, rest };
+
+    if (rightPanelVisible)
+        spectrumWidth = width - juce::jmin (width, rightPanelWidth);
+
+    // The band between the display and the status bar carries the frequency labels.
+    layout.spectrum = { 0, top, spectrumWidth, juce::jmax (rest - frequencyLabelBandHeight, 0) };
+    return layout;
+}
+
+void PluginEditor::resized()
+{
+    if (isInitialised)
+        processor.lastEditorSize = { getWidth(), getHeight() };
+
+    const auto layout = computeLayout (getWidth(), getHeight(), 0,
+                                       rightPanel != nullptr ? rightPanel->getWidth() : 0,
+                                       rightPanel != nullptr && rightPanel->isVisible());
+
+    if (rightPanel != nullptr)
+        rightPanel->setBounds (layout.rightPanel);
+
+    spectrumArea = layout.spectrum;
+
+    placeControlPanel();
+}
+
+//==============================================================================
+void PluginEditor::placeControlPanel()
+{
+    if (controlPanel == nullptr)
+        return;
+
+    const auto area = spectrumArea;
+    const auto centre = processor.controlPanelCentre;
+    const auto panelWidth = controlPanel->getWidth();
+    const auto panelHeight = controlPanel->getHeight();
+
+    controlPanel->setBounds (placeAlong (area.getX(), area.getWidth(), centre.x, panelWidth),
+                             placeAlong (area.getY(), area.getHeight(), centre.y, panelHeight),
+                             panelWidth, panelHeight);
+}
+
+juce::Point<float> PluginEditor::controlPanelCentreToFraction (juce::Point<int> screenPosition) const
+{
+    if (controlPanel == nullptr)
+        return {};
+
+    const auto inArea = getLocalPoint (nullptr, screenPosition) - spectrumArea.getPosition();
+    return { fractionOf (inArea.x, spectrumArea.getWidth()),
+             fractionOf (inArea.y, spectrumArea.getHeight()) };
+}
+
+//==============================================================================
+juce::Rectangle<int> PluginEditor::getSpectrumPlotArea() const noexcept
+{
+    return { spectrumArea.getX() + plotMargin, spectrumArea.getY() + plotMargin,
+             juce::jmax (0, spectrumArea.getWidth() - 2 * plotMargin),
+             juce::jmax (0, spectrumArea.getHeight() - 2 * plotMargin) };
+}
+
+juce::String PluginEditor::frequencyLabelText (float frequency)
+{
+    // Rounded half away from zero, so 1250 Hz reads "1.3 kHz" on every platform.
+    if (frequency < 1000.0f)
+        return juce::String (std::round ((double) frequency), 0) + " Hz";
+
+    return juce::String (std::round ((double) frequency / 100.0) / 10.0, 1) + " kHz";
+}
+
+std::vector<PluginEditor::FrequencyLabel> PluginEditor::getFrequencyLabels() const
+{
+    std::vector<FrequencyLabel> labels;
+    const auto& frequencies = processor.spectrumGridFrequencies;
+
+    if (frequencies.size() < 2)
+        return labels;
+
+    const auto plot = getSpectrumPlotArea();
+
+    for (size_t i = 0; i + 1 < frequencies.size(); ++i)
+    {
+        const auto f = frequencies[i];
+        const auto proportion = f > 0.01f ? std::log ((double) f / 20.0) / std::log (1000.0) : 0.0;
+        const auto x = juce::jmax (leftmostLabelX,
+                                   juce::roundToInt ((float) plot.getX() + (float) plot.getWidth() * (float) proportion
+                                                     - (float) labelWidth * 0.5f));
+
+        labels.push_back ({ frequencyLabelText (f), { x, spectrumArea.getBottom(), labelWidth, labelHeight } });
+    }
+
+    return labels;
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    const auto& lf = *PluginLookAndFeel::getInstance();
+
+    g.fillAll (lf.windowBackgroundColour);
+
+    g.setColour (lf.rowColours[3]);
+    g.fillRect (0, 0, getWidth(), juce::jmin (getHeight(), toolbarHeight));
+
+    g.setColour (juce::Colour (0xffc0c0c0));
+    g.setFont (lf.mainFont.withHeight (14.0f));
+
+    for (const auto& label : getFrequencyLabels())
+        g.drawFittedText (label.text, label.box, juce::Justification::centred, 1, 0.0f);
+}
+
+//==============================================================================
+void PluginEditor::setRenderMode (int mode)
+{
+    renderName = {};
+
+    if (mode == noRenderMode)
+    {
+        renderMode = noRenderMode;
+        return;
+    }
+
+    auto* peer = getTopLevelComponent()->getPeer();
+
+    if (peer == nullptr)
+        peer = getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    // Only an engine the window offers is asked for; the X11 window has only the
+    // software renderer, so the choice falls back to it.
+    const auto engines = peer->getAvailableRenderingEngines();
+    const auto index = juce::isPositiveAndBelow (mode, engines.size()) ? mode : 0;
+    peer->setCurrentRenderingEngine (index);
+
+    renderName = shortEngineName (engines[peer->getCurrentRenderingEngine()]);
+    renderMode = index;
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    setRenderMode (getParentComponent() != nullptr ? 1 : noRenderMode);
+}
+
+//==============================================================================
+bool PluginEditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    // Dropped files are preset files, which need the preset manager.
+    return false;
+}
+
+void PluginEditor::filesDropped (const juce::StringArray&, int, int)
+{
+}
+} // namespace cmn

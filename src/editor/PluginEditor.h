@@ -1,0 +1,134 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace cmn
+{
+class PluginProcessor;
+class PluginControlPanel;
+class PluginRightPanel;
+
+//==============================================================================
+/**
+    The editor base: the whole content of the program's main window.
+
+    From top to bottom: the toolbar strip, the spectrum display with the draggable
+    control panel over it and the frequency labels under it, the status bar and the
+    promotion bar; a right-hand panel docks at the right edge (hidden in this product).
+    The editor records its size and the control panel's place in the processor, so
+    both are saved with the state.
+
+    A product editor derives from it and supplies its control panel through
+    createControlPanel(). Construction has two steps: the constructor, then
+    initialise(), which the processor calls after giving the editor its size.
+    Message thread only.
+*/
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::FileDragAndDropTarget
+{
+public:
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    /** The size of a new editor when none is stored. */
+    virtual juce::Point<int> getDefaultSize() const;
+
+    /** A new control panel for this editor, owned by the caller; nullptr for none. */
+    virtual std::unique_ptr<PluginControlPanel> createControlPanel() = 0;
+
+    /** The second construction step: builds the control panel and its controls, raises
+        the editor to its minimum size and sets the resize limits. From then on every
+        layout records the editor's size in the processor. */
+    void initialise();
+
+    PluginProcessor& getPluginProcessor() const noexcept       { return processor; }
+    PluginControlPanel* getControlPanel() const noexcept        { return controlPanel.get(); }
+    PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
+    bool isInitialisedEditor() const noexcept                   { return isInitialised; }
+
+    //==============================================================================
+    /** Heights of the bars and the band of frequency labels under the spectrum display. */
+    static constexpr int toolbarHeight = 30;
+    static constexpr int statusBarHeight = 30;
+    static constexpr int frequencyLabelBandHeight = 20;
+    static constexpr int maximumEditorSize = 10000;
+
+    /** Where each part of the window goes for an editor of the given size. */
+    struct Layout
+    {
+        juce::Rectangle<int> toolbar, promoBar, statusBar, rightPanel, spectrum;
+    };
+
+    /** The layout of an editor of `width` x `height` with a promotion bar of the given
+        height (0 for none) and a right panel of the given width. */
+    static Layout computeLayout (int width, int height, int promoBarHeight,
+                                 int rightPanelWidth, bool rightPanelVisible);
+
+    /** The spectrum display's bounds: the area the control panel moves in. */
+    juce::Rectangle<int> getSpectrumArea() const noexcept       { return spectrumArea; }
+
+    /** The spectrum display's drawing area, in editor coordinates. */
+    juce::Rectangle<int> getSpectrumPlotArea() const noexcept;
+
+    //==============================================================================
+    /** Puts the control panel at the centre stored in the processor, inside the
+        spectrum area. */
+    void placeControlPanel();
+
+    /** Turns a control-panel centre in screen coordinates into the fractions of the
+        spectrum area that the processor stores, each limited to 0..1. */
+    juce::Point<float> controlPanelCentreToFraction (juce::Point<int> screenPosition) const;
+
+    //==============================================================================
+    /** A frequency label under the spectrum display. */
+    struct FrequencyLabel
+    {
+        juce::String text;
+        juce::Rectangle<int> box;
+    };
+
+    /** The labels of the processor's grid frequencies (every one but the last), each
+        in a 50 x 15 box centred on its grid line, under the spectrum display. */
+    std::vector<FrequencyLabel> getFrequencyLabels() const;
+
+    /** "640 Hz", "2.5 kHz", "10.0 kHz". */
+    static juce::String frequencyLabelText (float frequency);
+
+    //==============================================================================
+    /** Selects the window's rendering engine; 10 selects none. */
+    void setRenderMode (int mode);
+    int getRenderMode() const noexcept                          { return renderMode; }
+
+    /** The short name of the engine in use: "SFT" for the software renderer. */
+    const juce::String& getRenderName() const noexcept          { return renderName; }
+
+    static constexpr int noRenderMode = 10;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+protected:
+    int renderMode = noRenderMode;
+    juce::String renderName;
+    PluginProcessor& processor;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginRightPanel> rightPanel;
+    bool isInitialised = false;
+    std::unique_ptr<PluginControlPanel> controlPanel;
+
+    juce::Rectangle<int> spectrumArea;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};
+} // namespace cmn

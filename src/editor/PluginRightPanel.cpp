@@ -1,0 +1,39 @@
+#include "editor/PluginRightPanel.h"
+
+#include "editor/PluginLookAndFeel.h"
+
+namespace cmn
+{
+namespace
+{
+constexpr int closeIconResourceId = 12;
+}
+
+PluginRightPanel::PluginRightPanel (PluginEditor& editorToUse)
+    : editor (&editorToUse)
+{
+    setOpaque (true);
+
+    closeButton = std::make_unique<juce::DrawableButton> (juce::String(), juce::DrawableButton::ImageFitted);
+    closeButton->onClick = [this] { setVisible (false); };
+    addAndMakeVisible (*closeButton);
+
+    setSize (defaultWidth, defaultWidth);
+}
+
+PluginRightPanel::~PluginRightPanel()
+{
+    closeButton.reset();
+}
+
+void PluginRightPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (PluginLookAndFeel::getInstance()->panelColour);
+}
+
+void PluginRightPanel::resized()
+{
+    closeButton->setEdgeIndent (7);
+    closeButton->setBounds (getWidth() - 28, 2, 26, 26);
+}
+} // namespace cmn
