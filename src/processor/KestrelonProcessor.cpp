@@ -1,5 +1,6 @@
 #include "processor/KestrelonProcessor.h"
 
+#include "editor/KestrelonEditor.h"
 #include "processor/KestrelonProduct.h"
 
 #include <cmath>
@@ -121,7 +122,14 @@ KestrelonProcessor::~KestrelonProcessor() = default;
 
 juce::AudioProcessorEditor* KestrelonProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    auto editor = std::make_unique<KestrelonEditor> (*this);
+
+    // The stored size (or the default) replaces the constructor's; the set-up step
+    // then raises it to the minimum without recording it.
+    const auto size = lastEditorSize == juce::Point<int> (-1, -1) ? editor->getDefaultSize() : lastEditorSize;
+    editor->setSize (size.x, size.y);
+    editor->initialise();
+    return editor.release();
 }
 
 void KestrelonProcessor::prepareProcessing (double, int)
