@@ -103,6 +103,7 @@ TEST (PluginEditor, ControlPanelPlacementAndFractions)
     {
         processor.controlPanelCentre = c.centre;
         editor->setSize (c.size.x, c.size.y);
+        editor->placeControlPanel();
         EXPECT_EQ (panel->getPosition(), c.position);
     }
 
