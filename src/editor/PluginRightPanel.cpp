@@ -1,5 +1,6 @@
 #include "editor/PluginRightPanel.h"
 
+#include "editor/IconButtons.h"
 #include "editor/PluginLookAndFeel.h"
 
 namespace cmn
@@ -14,7 +15,7 @@ PluginRightPanel::PluginRightPanel (PluginEditor& editorToUse)
 {
     setOpaque (true);
 
-    closeButton = std::make_unique<juce::DrawableButton> (juce::String(), juce::DrawableButton::ImageFitted);
+    closeButton = createIconButton (closeIconResourceId);
     closeButton->onClick = [this] { setVisible (false); };
     addAndMakeVisible (*closeButton);
 

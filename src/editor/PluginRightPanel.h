@@ -23,6 +23,7 @@ public:
     ~PluginRightPanel() override;
 
     juce::DrawableButton* getCloseButton() const noexcept    { return closeButton.get(); }
+    PluginEditor* getEditor() const noexcept                 { return editor; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
