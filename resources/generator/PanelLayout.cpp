@@ -41,14 +41,13 @@ PanelLayout::Knob PanelLayout::layOut (const Placement& p, int panelWidth, int p
     const auto w = right - left, h = bottom - top;
 
     const bool boxRight = std::abs (p.dx) > std::abs (p.dy);
-    juce::Rectangle<int> slider, box;
+    juce::Rectangle<int> box;
 
     if (boxRight)
     {
         const auto tbW = juce::jmax (0, juce::jmin (w - 30, textBoxWidth));
         const auto tbH = juce::jmax (0, juce::jmin (h, textBoxHeight));
         const auto bw = juce::roundToInt (0.75 * juce::roundToInt (0.75 * tbW));
-        slider = { 0, 0, w, h };
         box = { w - (w - h - bw) / 2 - bw, (h - tbH) / 2, bw, tbH };
     }
     else
@@ -56,14 +55,14 @@ PanelLayout::Knob PanelLayout::layOut (const Placement& p, int panelWidth, int p
         const auto tbW = juce::jmax (0, juce::jmin (w, textBoxWidth));
         const auto tbH = juce::jmax (0, juce::jmin (h - 15, textBoxHeight));
         const auto bw = juce::roundToInt (0.75 * tbW);
-        slider = { 0, 0, w, h - juce::jmin (tbH, h) };
         box = { (w - bw) / 2, h - tbH, bw, tbH };
     }
 
-    // The frame is fitted square and centred in the slider, then moved by its offset.
-    const auto side = (float) juce::jmin (slider.getWidth(), slider.getHeight());
+    // The knob draws its frame fitted square and centred in the whole knob (the
+    // value box lies over it), then moved by its offset.
+    const auto side = (float) juce::jmin (w, h);
     const auto scale = side / (float) knobFrameSize;
-    auto frame = juce::Rectangle<float> (side, side).withCentre (slider.toFloat().getCentre())
+    auto frame = juce::Rectangle<float> (side, side).withCentre (juce::Rectangle<int> (w, h).toFloat().getCentre())
                      .translated ((float) p.dx * scale, (float) p.dy * scale);
 
     // From the panel back onto the face image.
