@@ -172,6 +172,26 @@ bool KestrelonApp::clickCloseButton() const
                       "sleep", "0.2", "click", "1" }).has_value();
 }
 
+bool KestrelonApp::dragMouse (juce::Point<int> from, juce::Point<int> to) const
+{
+    const auto moveTo = [this] (juce::StringArray& command, juce::Point<int> p)
+    {
+        command.addArray ({ "mousemove", "--window", windowId, juce::String (p.x), juce::String (p.y), "sleep", "0.05" });
+    };
+
+    juce::StringArray command;
+    moveTo (command, from);
+    command.addArray ({ "mousedown", "1", "sleep", "0.1" });
+
+    constexpr int steps = 8;
+
+    for (int i = 1; i <= steps; ++i)
+        moveTo (command, from + (to - from) * i / steps);
+
+    command.addArray ({ "sleep", "0.1", "mouseup", "1" });
+    return xdotool (command).has_value();
+}
+
 std::optional<juce::String> KestrelonApp::xdotool (const juce::StringArray& arguments) const
 {
     juce::StringArray command { "xdotool" };

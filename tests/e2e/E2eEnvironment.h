@@ -84,6 +84,10 @@ public:
     /** Clicks the close button at the right end of the window's title bar. */
     bool clickCloseButton() const;
 
+    /** Presses the left button at `from` and drags to `to` in a few steps, then
+        releases it; both in window coordinates. */
+    bool dragMouse (juce::Point<int> from, juce::Point<int> to) const;
+
     void requestQuit()                      { process.sendSignal (SIGTERM); }
     std::optional<int> waitForExit (int timeoutMilliseconds)  { return process.waitForExit (timeoutMilliseconds); }
     bool isRunning()                        { return process.isRunning(); }

@@ -1,4 +1,5 @@
 #include "E2eEnvironment.h"
+#include "FilterState.h"
 #include "JackProbe.h"
 #include "app/StndlPluginHolder.h"
 
@@ -114,37 +115,6 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
 }
 
 //==============================================================================
-/** The processor state block for the given values, as the settings file holds it. */
-juce::String makeFilterState (const std::map<juce::String, float>& values)
-{
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-
-    for (auto* parameter : processor->getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (values.count (withId->paramID) > 0)
-                withId->setValueNotifyingHost (values.at (withId->paramID));
-
-    juce::MemoryBlock state;
-    processor->getStateInformation (state);
-    return state.toBase64Encoding();
-}
-
-/** The normalised parameter values a stored state block restores. */
-std::map<juce::String, float> readFilterState (const juce::String& text)
-{
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    const auto block = cmn::StndlPluginHolder::decodeStateText (text);
-    processor->setStateInformation (block.getData(), (int) block.getSize());
-
-    std::map<juce::String, float> values;
-
-    for (auto* parameter : processor->getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            values[withId->paramID] = withId->getValue();
-
-    return values;
-}
-
 void expectValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected)
 {
     ASSERT_EQ (actual.size(), expected.size());

@@ -1,0 +1,145 @@
+#include "E2eEnvironment.h"
+#include "FilterState.h"
+#include "JackProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrelon::e2e
+{
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int period = 256;
+constexpr const char* probeName = "e2e-editor-probe";
+constexpr int startTimeoutMs = 60000;
+
+// The editor opens at its minimum size on a first start.
+constexpr int editorWidth = 973;
+constexpr int editorHeight = 600;
+
+// The level knob's centre in the editor: the pedal face sits at (60, 30) with the
+// default centre, the knob at (726, 70) on it, its frame centred at (37, 36).
+const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
+
+// A drag of this many pixels upwards turns a knob by this share of its range
+// (the framework's 250 pixels for the whole travel).
+constexpr int dragPixels = 50;
+constexpr float dragShare = 50.0f / 250.0f;
+
+/** A second of silence (parameters settle), then a second of a 110 Hz tone on both channels. */
+juce::AudioBuffer<float> makeTone()
+{
+    juce::AudioBuffer<float> tone (2, 2 * sampleRate);
+    tone.clear();
+
+    for (int n = 0; n < sampleRate; ++n)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample (ch, sampleRate + n, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * n / sampleRate)));
+
+    return tone;
+}
+
+class EditorEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        artifacts = getArtifactFolder ("editor");
+        display = std::make_unique<VirtualDisplay> (artifacts);
+        ASSERT_TRUE (display->isRunning()) << "Xvfb did not start; see " << artifacts.getFullPathName();
+
+        jack = std::make_unique<JackServer> (artifacts, sampleRate, period);
+        ASSERT_TRUE (jack->isRunning()) << "jackd did not start; see " << artifacts.getFullPathName();
+
+        probe = std::make_unique<JackProbe> (jack->getName(), probeName, 2);
+        ASSERT_TRUE (probe->isOpen());
+
+        sandbox = std::make_unique<Sandbox> (artifacts.getChildFile ("sandbox"));
+    }
+
+    juce::PropertiesFile openSettings() const
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = -1;
+        return juce::PropertiesFile (sandbox->getSettingsFile(), options);
+    }
+
+    /** Plays the tone through the program; the RMS level of what came back. */
+    float playTone()
+    {
+        EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, 30000));
+
+        const auto tone = makeTone();
+        probe->start (tone, tone.getNumSamples() + sampleRate / 4);
+        EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000));
+
+        const auto& recording = probe->getRecording();
+        return recording.getRMSLevel (0, 0, recording.getNumSamples());
+    }
+
+    juce::File artifacts;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<JackServer> jack;
+    std::unique_ptr<JackProbe> probe;
+    std::unique_ptr<Sandbox> sandbox;
+};
+
+// With "blend" at 0 the output is the input times "level" / 50, so turning the
+// level knob must change the output's level by exactly the parameter's ratio.
+TEST_F (EditorEndToEnd, PedalFaceShowsAndADraggedKnobChangesTheParameterAndTheSound)
+{
+    constexpr float levelBefore = 0.4f;
+
+    {
+        auto settings = openSettings();
+        auto setUp = juce::parseXML (juce::String ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"") + probeName
+                                     + "\" audioInputDeviceName=\"" + probeName + "\"/>");
+        settings.setValue ("audioSetup", setUp.get());
+        settings.setValue ("shouldMuteInput", false);
+        settings.setValue ("filterState", makeFilterState ({ { "blend", 0.0f }, { "level", levelBefore } }));
+        settings.setValue ("posX", 40);
+        settings.setValue ("posY", 40);
+        ASSERT_TRUE (settings.save());
+    }
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
+
+    // The window is the editor inside the frame's border and title bar.
+    const auto geometry = app.getWindowGeometry();
+    const auto border = (geometry.width - editorWidth) / 2;
+    const auto titleBar = geometry.height - editorHeight - 2 * border;
+    ASSERT_GE (border, 0);
+    ASSERT_GT (titleBar, 0);
+    const juce::Point<int> editorOrigin { border, border + titleBar };
+
+    const auto levelBeforeDrag = playTone();
+    EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("editor-window.png")));
+
+    const auto knob = editorOrigin + levelKnobCentre;
+    ASSERT_TRUE (app.dragMouse (knob, knob.translated (0, -dragPixels)));
+
+    const auto levelAfterDrag = playTone();
+    EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("editor-window-after-drag.png")));
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
+
+    const auto stored = readFilterState (openSettings().getValue ("filterState"));
+    const auto levelAfter = stored.at ("level");
+    EXPECT_NEAR (levelAfter, levelBefore + dragShare, 0.021f) << "the drag did not turn the level knob as far as it went";
+    EXPECT_FLOAT_EQ (stored.at ("blend"), 0.0f);
+
+    std::cout << "level " << levelBefore << " -> " << levelAfter << ", output RMS "
+              << levelBeforeDrag << " -> " << levelAfterDrag << "\n";
+
+    ASSERT_GT (levelBeforeDrag, 0.01f) << "no sound came through before the drag";
+    EXPECT_NEAR (levelAfterDrag / levelBeforeDrag, levelAfter / levelBefore, 0.01f)
+        << "the output did not follow the knob";
+}
+} // namespace
+} // namespace kestrelon::e2e
