@@ -1,6 +1,5 @@
-#include "E2eEnvironment.h"
+#include "EndToEndFixture.h"
 #include "FilterState.h"
-#include "JackProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -41,30 +40,17 @@ juce::AudioBuffer<float> makeTone()
     return tone;
 }
 
-class EditorEndToEnd : public ::testing::Test
+class EditorEndToEnd : public EndToEndFixture
 {
 protected:
     void SetUp() override
     {
-        artifacts = getArtifactFolder ("editor");
-        display = std::make_unique<VirtualDisplay> (artifacts);
-        ASSERT_TRUE (display->isRunning()) << "Xvfb did not start; see " << artifacts.getFullPathName();
-
-        jack = std::make_unique<JackServer> (artifacts, sampleRate, period);
-        ASSERT_TRUE (jack->isRunning()) << "jackd did not start; see " << artifacts.getFullPathName();
-
-        probe = std::make_unique<JackProbe> (jack->getName(), probeName, 2);
-        ASSERT_TRUE (probe->isOpen());
-
-        sandbox = std::make_unique<Sandbox> (artifacts.getChildFile ("sandbox"));
+        setUpRig ("editor", sampleRate, period, probeName);
     }
 
     juce::PropertiesFile openSettings() const
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.millisecondsBeforeSaving = -1;
-        return juce::PropertiesFile (sandbox->getSettingsFile(), options);
+        return juce::PropertiesFile (sandbox->getSettingsFile(), settingsOptions());
     }
 
     /** Plays the tone through the program; the RMS level of what came back. */
@@ -79,12 +65,6 @@ protected:
         const auto& recording = probe->getRecording();
         return recording.getRMSLevel (0, 0, recording.getNumSamples());
     }
-
-    juce::File artifacts;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<JackServer> jack;
-    std::unique_ptr<JackProbe> probe;
-    std::unique_ptr<Sandbox> sandbox;
 };
 
 // With "blend" at 0 the output is the input times "level" / 50, so turning the

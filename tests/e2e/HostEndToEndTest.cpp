@@ -1,6 +1,5 @@
-#include "E2eEnvironment.h"
+#include "EndToEndFixture.h"
 #include "FilterState.h"
-#include "JackProbe.h"
 #include "app/StndlPluginHolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -173,23 +172,12 @@ Comparison compareAligned (const juce::AudioBuffer<float>& recording, const juce
 }
 
 //==============================================================================
-class HostEndToEnd : public ::testing::Test
+class HostEndToEnd : public EndToEndFixture
 {
 protected:
     void SetUp() override
     {
-        artifacts = getArtifactFolder ("host");
-        display = std::make_unique<VirtualDisplay> (artifacts);
-        ASSERT_TRUE (display->isRunning()) << "Xvfb did not start; see " << artifacts.getFullPathName();
-
-        jack = std::make_unique<JackServer> (artifacts, sampleRate, period);
-        ASSERT_TRUE (jack->isRunning()) << "jackd did not start; see " << artifacts.getFullPathName();
-
-        probe = std::make_unique<JackProbe> (jack->getName(), probeName, 2);
-        ASSERT_TRUE (probe->isOpen());
-        ASSERT_EQ (probe->getSampleRate(), (double) sampleRate);
-
-        sandbox = std::make_unique<Sandbox> (artifacts.getChildFile ("sandbox"));
+        setUpRig ("host", sampleRate, period, probeName);
         signal = makeTestSignal();
     }
 
@@ -212,19 +200,6 @@ protected:
         return probe->getRecording();
     }
 
-    juce::PropertiesFile::Options settingsOptions() const
-    {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.millisecondsBeforeSaving = -1;
-        return options;
-    }
-
-    juce::File artifacts;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<JackServer> jack;
-    std::unique_ptr<JackProbe> probe;
-    std::unique_ptr<Sandbox> sandbox;
     juce::AudioBuffer<float> signal;
 };
 
