@@ -3,6 +3,7 @@
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginRightPanel.h"
+#include "editor/SpectrumPanel.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -70,6 +71,12 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
     rightPanel = std::make_unique<PluginRightPanel> (*this);
     addChildComponent (*rightPanel);
+
+    // The editor labels the frequencies itself, under the display.
+    spectrumPanel = std::make_unique<SpectrumPanel> (*this);
+    spectrumPanel->showFrequencyLabels = false;
+    spectrumPanel->repaint();
+    addAndMakeVisible (*spectrumPanel);
 }
 
 PluginEditor::~PluginEditor()
@@ -158,6 +165,9 @@ void PluginEditor::resized()
         rightPanel->setBounds (layout.rightPanel);
 
     spectrumArea = layout.spectrum;
+
+    if (spectrumPanel != nullptr)
+        spectrumPanel->setBounds (spectrumArea);
 
     placeControlPanel();
 }

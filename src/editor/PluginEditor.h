@@ -11,6 +11,7 @@ namespace cmn
 class PluginProcessor;
 class PluginControlPanel;
 class PluginRightPanel;
+class SpectrumPanel;
 
 //==============================================================================
 /**
@@ -48,6 +49,7 @@ public:
     PluginProcessor& getPluginProcessor() const noexcept       { return processor; }
     PluginControlPanel* getControlPanel() const noexcept        { return controlPanel.get(); }
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
+    SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
 
     //==============================================================================
@@ -124,6 +126,7 @@ protected:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PluginRightPanel> rightPanel;
     bool isInitialised = false;
+    std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
 
     juce::Rectangle<int> spectrumArea;

@@ -1,5 +1,6 @@
 #include "editor/SpectrumPanel.h"
 
+#include "editor/PluginEditor.h"
 #include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
 
@@ -39,6 +40,11 @@ juce::uint8 alphaByte (float alpha)
     return alpha >= 1.0f ? (juce::uint8) 255 : (juce::uint8) juce::roundToInt (alpha * 255.0f);
 }
 } // namespace
+
+SpectrumPanel::SpectrumPanel (PluginEditor& owner)
+    : SpectrumPanel (&owner, owner.getPluginProcessor())
+{
+}
 
 SpectrumPanel::SpectrumPanel (PluginEditor* owner, PluginProcessor& processorToShow)
     : editor (owner), processor (processorToShow)

@@ -31,7 +31,10 @@ class SpectrumPanel  : public juce::Component,
                        public juce::Timer
 {
 public:
-    /** A display of the editor's processor. */
+    /** The display of the editor's processor. */
+    explicit SpectrumPanel (PluginEditor& editor);
+
+    /** A display of a processor; the editor may be null (a display on its own). */
     SpectrumPanel (PluginEditor* editor, PluginProcessor& processor);
     ~SpectrumPanel() override;
 

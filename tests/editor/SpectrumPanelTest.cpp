@@ -1,3 +1,6 @@
+#include "EditorTestSupport.h"
+
+#include "editor/PluginControlPanel.h"
 #include "editor/SpectrumPanel.h"
 #include "processor/KestrelonProcessor.h"
 
@@ -72,6 +75,24 @@ TEST_F (SpectrumPanelTest, APanelTooSmallForAPlotHasOnlyTheThreeMainLines)
 
     for (const auto& line : panel.getDbLines())
         EXPECT_EQ (line.y, 3.0f);
+}
+
+TEST (SpectrumPanelInEditor, FillsTheSpectrumAreaUnderTheControlPanelWithoutItsOwnLabels)
+{
+    KestrelonProcessor processor;
+    auto editor = kestrelon::test::createKestrelonEditor (processor);
+    auto* panel = editor->getSpectrumPanel();
+    ASSERT_NE (panel, nullptr);
+
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_TRUE (panel->isOpaque());
+    EXPECT_FALSE (panel->showFrequencyLabels);
+    EXPECT_EQ (panel->getBounds(), editor->getSpectrumArea());
+    EXPECT_EQ (panel->getPlotArea() + panel->getPosition(), editor->getSpectrumPlotArea());
+    EXPECT_GT (editor->getIndexOfChildComponent (editor->getControlPanel()), editor->getIndexOfChildComponent (panel));
+
+    editor->setSize (1200, 800);
+    EXPECT_EQ (panel->getBounds(), editor->getSpectrumArea());
 }
 
 TEST (SpectrumPanelMappings, TheAxesRunFromTwentyHertzAndPlusTwelveDb)
