@@ -9,11 +9,10 @@ cd "$(dirname "$0")/.."
 [ "${KESTRELON_SKIP_DEPS:-0}" = 1 ] || scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DKESTRELON_BUILD_TESTS=OFF -DKESTRELON_BUILD_BENCH=ON >/dev/null
-cmake --build build/bench -j "$(nproc)" --target fft_bench
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRELON_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release -j "${KESTRELON_JOBS:-$(nproc)}" --target fft_bench
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-build/bench/bench/fft_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@" >"$log" 2>/dev/null
+build/release/bench/fft_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@" >"$log" 2>/dev/null
 sed -n '/^N  /,$p' "$log"
