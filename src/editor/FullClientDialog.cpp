@@ -1,0 +1,320 @@
+#include "editor/FullClientDialog.h"
+
+#include "editor/DismissButton.h"
+#include "editor/PluginEditor.h"
+#include "editor/PluginLookAndFeel.h"
+
+namespace cmn
+{
+
+namespace
+{
+constexpr int contentMargin = 20;       // the content's top-left corner stays at least this far in
+constexpr int shadowMargin = 20;        // the shadow area reaches this far around the card
+constexpr float frameGrowth = 4.5f;     // the outline's distance from title strip and content
+constexpr float frameCornerSize = 9.0f;
+constexpr int unlimitedOnscreenAmount = 0x10000;  // keeps a dragged content wholly inside
+} // namespace
+
+//==============================================================================
+/** Owned by the modal manager; deleting it deletes the dialog and its content. */
+class FullClientDialog::Callback  : public juce::ModalComponentManager::Callback
+{
+public:
+    Callback (juce::Component& parent, const juce::String& title,
+              std::unique_ptr<juce::Component> content, const FullClientDialogOptions& options)
+        : dialog (parent, title, std::move (content), options)
+    {
+    }
+
+    void modalStateFinished (int) override {}
+
+    FullClientDialog dialog;
+};
+
+//==============================================================================
+juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Component& parent,
+                                                                       const juce::String& title,
+                                                                       std::unique_ptr<juce::Component> content,
+                                                                       float dim)
+{
+    if (content == nullptr)
+        return nullptr;
+
+    auto callback = std::make_unique<Callback> (parent, title, std::move (content),
+                                                FullClientDialogOptions { dim, true, true });
+    auto& dialog = callback->dialog;
+
+    dialog.content->setVisible (true);
+    dialog.setVisible (true);
+    dialog.content->grabKeyboardFocus();
+    dialog.setBounds (parent.getLocalBounds());
+    dialog.enterModalState (true, callback.release(), false);
+
+    return &dialog;
+}
+
+void FullClientDialog::close (FullClientDialog& dialog)
+{
+    dialog.postCommandMessage (closeCommandId);
+}
+
+void closeEnclosingDialog (juce::Component& component)
+{
+    if (auto* dialog = component.findParentComponentOfClass<FullClientDialog>())
+        FullClientDialog::close (*dialog);
+}
+
+//==============================================================================
+FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String& title,
+                                    std::unique_ptr<juce::Component> contentToOwn,
+                                    const FullClientDialogOptions& dialogOptions)
+    : juce::Component (title),
+      content (std::move (contentToOwn)),
+      options (dialogOptions)
+{
+    jassert (content != nullptr);
+
+    constrainer.setMinimumOnscreenAmounts (unlimitedOnscreenAmount, unlimitedOnscreenAmount,
+                                           unlimitedOnscreenAmount, unlimitedOnscreenAmount);
+    setOpaque (false);
+
+    titleHeight = juce::roundToInt (PluginLookAndFeel::getInstance()->boldFont.getHeight() * 1.4f);
+
+    parent.addChildComponent (this);
+    watchedParent = &parent;
+    parent.addComponentListener (this);
+
+    if (options.showDismiss)
+    {
+        dismissButton = std::make_unique<DismissButton>();
+        dismissButton->setTooltip ("Dismiss");
+        dismissButton->setWantsKeyboardFocus (false);
+        dismissButton->onClick = [this] { postCommandMessage (closeCommandId); };
+        addAndMakeVisible (*dismissButton);
+    }
+
+    addAndMakeVisible (*content);
+    setBounds (parent.getLocalBounds());
+    lastBounds = getLocalBounds();
+    centreContent();
+
+    setAlwaysOnTop (true);
+    setVisible (true);
+    content->grabKeyboardFocus();
+    content->repaint();
+}
+
+FullClientDialog::~FullClientDialog()
+{
+    if (watchedParent != nullptr)
+        watchedParent->removeComponentListener (this);
+
+    setVisible (false);
+
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+
+    shadowImage = {};
+    dismissButton.reset();
+    content.reset();
+}
+
+juce::Button* FullClientDialog::getDismissButton() const noexcept
+{
+    return dismissButton.get();
+}
+
+//==============================================================================
+void FullClientDialog::componentBeingDeleted (juce::Component& component)
+{
+    // The parent goes while the dialog is open. The modal manager ends the modal
+    // state and deletes this dialog on its next turn; the content, which may refer
+    // to the parent, goes now.
+    component.removeComponentListener (this);
+    watchedParent = nullptr;
+    content.reset();
+}
+
+void FullClientDialog::handleCommandMessage (int commandId)
+{
+    if (commandId != closeCommandId)
+        return;
+
+    exitModalState (0);
+    setVisible (false);
+}
+
+bool FullClientDialog::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    if (target == nullptr)
+        return false;
+
+    if (options.showDismiss && options.closeOnOutsideClick
+        && dynamic_cast<const PluginEditor*> (target) != nullptr)
+        return true;
+
+    return dynamic_cast<const juce::AlertWindow*> (target) != nullptr
+        || dynamic_cast<const IDraggableComponent*> (target) != nullptr;
+}
+
+void FullClientDialog::inputAttemptWhenModal()
+{
+    if (options.showDismiss && options.closeOnOutsideClick)
+        postCommandMessage (closeCommandId);
+}
+
+bool FullClientDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || ! (options.showDismiss && options.closeOnOutsideClick))
+        return false;
+
+    postCommandMessage (closeCommandId);
+    return true;
+}
+
+//==============================================================================
+void FullClientDialog::mouseDown (const juce::MouseEvent& e)
+{
+    updateCardGeometry();
+
+    if (content != nullptr && shadowArea.contains (e.getPosition()))
+    {
+        dragger.startDraggingComponent (content.get(), e);
+        isDragging = true;
+    }
+    else if (options.showDismiss && options.closeOnOutsideClick)
+    {
+        postCommandMessage (closeCommandId);
+    }
+}
+
+void FullClientDialog::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isDragging && content != nullptr)
+        dragger.dragComponent (content.get(), e, &constrainer);
+}
+
+void FullClientDialog::mouseUp (const juce::MouseEvent&)
+{
+    isDragging = false;
+}
+
+void FullClientDialog::mouseExit (const juce::MouseEvent&)
+{
+    isDragging = false;
+}
+
+//==============================================================================
+void FullClientDialog::resized()
+{
+    if (getLocalBounds() != lastBounds)
+    {
+        lastBounds = getLocalBounds();
+        centreContent();
+    }
+
+    updateCardGeometry();
+}
+
+void FullClientDialog::centreContent()
+{
+    if (content == nullptr)
+        return;
+
+    content->setCentrePosition (getLocalBounds().getCentre());
+    keepContentInsideMargin();
+}
+
+void FullClientDialog::childBoundsChanged (juce::Component* child)
+{
+    if (child == nullptr || child != content.get())
+        return;
+
+    keepContentInsideMargin();
+    updateCardGeometry();
+}
+
+void FullClientDialog::keepContentInsideMargin()
+{
+    content->setTopLeftPosition (juce::jmax (content->getX(), contentMargin),
+                                 juce::jmax (content->getY(), contentMargin));
+}
+
+void FullClientDialog::updateCardGeometry()
+{
+    if (content == nullptr)
+        return;
+
+    const auto cb = content->getBounds();
+    const auto card = cb.withTop (cb.getY() - titleHeight);  // title strip and content
+
+    const auto newShadowArea = card.expanded (shadowMargin);
+
+    if (newShadowArea.getWidth() != shadowArea.getWidth() || newShadowArea.getHeight() != shadowArea.getHeight())
+        shadowImage = {};
+
+    shadowArea = newShadowArea;
+
+    if (dismissButton != nullptr)
+        dismissButton->setBounds (juce::Rectangle<int> (card).removeFromTop (titleHeight)
+                                                             .removeFromRight (juce::roundToInt (1.8f * (float) titleHeight)));
+
+    const auto frame = card.toFloat().expanded (frameGrowth);
+    framePath.clear();
+    framePath.addRoundedRectangle (frame.getX(), frame.getY(),
+                                   juce::jmax (0.0f, frame.getWidth()), juce::jmax (0.0f, frame.getHeight()),
+                                   frameCornerSize);
+    repaint();
+}
+
+void FullClientDialog::renderShadowImage()
+{
+    shadowImage = juce::Image (juce::Image::ARGB, juce::jmax (1, shadowArea.getWidth()),
+                               juce::jmax (1, shadowArea.getHeight()), true);
+    juce::Graphics g (shadowImage);
+
+    juce::Path card;
+    card.addRoundedRectangle (10.0f, 10.0f,
+                              juce::jmax (0.0f, (float) shadowArea.getWidth() - 20.0f),
+                              juce::jmax (0.0f, (float) shadowArea.getHeight() - 20.0f),
+                              12.0f);
+    juce::DropShadow (juce::Colour (0x80000000), 10, { 0, 2 }).drawForPath (g, card);
+}
+
+void FullClientDialog::paint (juce::Graphics& g)
+{
+    const auto& lf = *PluginLookAndFeel::getInstance();
+
+    if (options.dim > 0.0f)
+        g.fillAll (juce::Colour (0x40808080));
+
+    if (content == nullptr)
+        return;
+
+    if (! shadowImage.isValid())
+        renderShadowImage();
+
+    g.drawImageAt (shadowImage, shadowArea.getX(), shadowArea.getY());
+
+    g.setColour (lf.panelColour);
+    g.fillPath (framePath);
+
+    if (titleHeight > 0)
+    {
+        const auto cb = content->getBounds();
+        auto strip = juce::Rectangle<int> (cb.getX(), cb.getY() - titleHeight, cb.getWidth(), titleHeight);
+
+        if (dismissButton != nullptr)
+            strip.setRight (dismissButton->getX());
+
+        g.setColour (lf.textColour);
+        g.setFont (lf.mainFont);
+        g.drawText (getName(), strip, juce::Justification::centred, true);
+    }
+
+    g.setColour (lf.outlineColour);
+    g.strokePath (framePath, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+} // namespace cmn

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace cmn
+{
+
+class DismissButton;
+
+/** How a FullClientDialog behaves. */
+struct FullClientDialogOptions
+{
+    /** Greater than 0: a grey veil covers the parent behind the card. */
+    float dim = 0.25f;
+
+    /** The card has a Dismiss button in its title strip. */
+    bool showDismiss = true;
+
+    /** With showDismiss: Escape, a click outside the card and an input attempt
+        elsewhere close the dialog, and the editor itself still receives events. */
+    bool closeOnOutsideClick = true;
+};
+
+/** The command a FullClientDialog closes on; contents post it to close their dialog. */
+constexpr int closeCommandId = 0x3E93FE4B;
+
+/** Marker for components that keep receiving events while a dialog is open. */
+class IDraggableComponent
+{
+public:
+    virtual ~IDraggableComponent() = default;
+};
+
+/**
+    A modal dialog drawn inside an existing component (the editor or the client
+    window) instead of in a window of its own.
+
+    It covers its parent with a light grey veil and draws a card around its
+    content: a drop shadow, a title strip with a Dismiss button and a rounded
+    outline. The card can be dragged inside the parent. It closes on Escape, on a
+    click outside the card, on an attempt to use the rest of the program, and when
+    its content posts closeCommandId (see closeEnclosingDialog). Closing is always
+    posted, so it happens on the message loop's next turn, after the event that
+    caused it.
+
+    The framework's modal manager owns the dialog (through its Callback) and deletes
+    it, and with it the content, once the modal state has ended. When the parent is
+    deleted while the dialog is open, the dialog leaves its modal state and deletes
+    its content at once, so nothing in the content outlives the parent it may refer to.
+
+    Message thread only.
+*/
+class FullClientDialog  : public juce::Component,
+                          private juce::ComponentListener
+{
+public:
+    /** Shows the content as a dialog over the whole of the parent and makes it modal.
+        Ownership of the content passes to the dialog. Returns a safe pointer to the
+        dialog, or null (showing nothing) when there is no content.
+    */
+    static juce::Component::SafePointer<FullClientDialog> show (juce::Component& parent,
+                                                                const juce::String& title,
+                                                                std::unique_ptr<juce::Component> content,
+                                                                float dim = 0.25f);
+
+    /** Posts closeCommandId to the dialog. */
+    static void close (FullClientDialog& dialog);
+
+    FullClientDialog (juce::Component& parent, const juce::String& title,
+                      std::unique_ptr<juce::Component> content, const FullClientDialogOptions& options);
+    ~FullClientDialog() override;
+
+    juce::Component* getContent() const noexcept         { return content.get(); }
+    juce::Button* getDismissButton() const noexcept;
+
+    /** The card's shadow, in dialog coordinates; a mouse-down inside it drags the card. */
+    juce::Rectangle<int> getShadowArea() const noexcept  { return shadowArea; }
+
+    /** The height of the title strip above the content. */
+    int getTitleHeight() const noexcept                  { return titleHeight; }
+
+    /** The card's outline: title strip and content, grown by 4.5 pixels. */
+    const juce::Path& getFramePath() const noexcept      { return framePath; }
+
+    //==============================================================================
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
+    void handleCommandMessage (int commandId) override;
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    void inputAttemptWhenModal() override;
+
+private:
+    class Callback;
+
+    void centreContent();
+    void keepContentInsideMargin();
+    void updateCardGeometry();
+    void renderShadowImage();
+    void componentBeingDeleted (juce::Component&) override;
+
+    std::unique_ptr<juce::Component> content;
+    juce::Rectangle<int> shadowArea;
+    juce::Rectangle<int> lastBounds;
+    std::unique_ptr<DismissButton> dismissButton;
+    const FullClientDialogOptions options;
+    int titleHeight = 0;
+    juce::Path framePath;
+    juce::Image shadowImage;
+    bool isDragging = false;
+    juce::ComponentDragger dragger;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::Component::SafePointer<juce::Component> watchedParent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullClientDialog)
+};
+
+/** Closes the nearest FullClientDialog above the component by posting it
+    closeCommandId; does nothing when there is none. */
+void closeEnclosingDialog (juce::Component& component);
+
+} // namespace cmn

@@ -1,0 +1,166 @@
+#include "editor/FullClientDialog.h"
+
+#include "editor/DesktopEvents.h"
+#include "editor/EditorFixture.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kestrelon::test::DesktopEvents;
+using kestrelon::test::runMessageLoopUntil;
+
+/** A dialog content that reports its own deletion. */
+struct ProbeContent : juce::Component
+{
+    explicit ProbeContent (bool& deletedFlag) : deleted (deletedFlag)
+    {
+        deleted = false;
+        setSize (300, 200);
+    }
+
+    ~ProbeContent() override { deleted = true; }
+
+    bool& deleted;
+};
+
+int numModalComponents()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+class FullClientDialogTest : public kestrelon::test::EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        runMessageLoopUntil ([] { return numModalComponents() == 0; });
+    }
+
+    juce::Component::SafePointer<cmn::FullClientDialog> showProbe()
+    {
+        return cmn::FullClientDialog::show (*editor, "Probe", std::make_unique<ProbeContent> (contentDeleted));
+    }
+
+    bool contentDeleted = false;
+};
+
+TEST_F (FullClientDialogTest, CardGeometryForA300By200ContentOnA973By600Editor)
+{
+    auto dialog = showProbe();
+    ASSERT_NE (dialog, nullptr);
+
+    EXPECT_EQ (dialog->getParentComponent(), editor.get());
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, 973, 600));
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    EXPECT_TRUE (dialog->isAlwaysOnTop());
+
+    EXPECT_EQ (dialog->getTitleHeight(), 22);
+    EXPECT_EQ (dialog->getContent()->getBounds(), juce::Rectangle<int> (336, 200, 300, 200));
+    ASSERT_NE (dialog->getDismissButton(), nullptr);
+    EXPECT_EQ (dialog->getDismissButton()->getBounds(), juce::Rectangle<int> (596, 178, 40, 22));
+    EXPECT_EQ (dialog->getShadowArea(), juce::Rectangle<int> (316, 158, 340, 262));
+    EXPECT_EQ (dialog->getFramePath().getBounds(), juce::Rectangle<float> (331.5f, 173.5f, 309.0f, 231.0f));
+}
+
+//==============================================================================
+enum class CloseBy { escape, outsideClick, dismissButton };
+
+class DialogClosingTest : public FullClientDialogTest,
+                          public ::testing::WithParamInterface<CloseBy>
+{
+};
+
+// Closing is posted: the event leaves the dialog open, the next turn of the
+// message loop closes it, and the modal manager then deletes it with its content.
+TEST_P (DialogClosingTest, ClosesOneMessageLoopTurnLater)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    DesktopEvents events (*editor);
+    auto dialog = showProbe();
+
+    switch (GetParam())
+    {
+        case CloseBy::escape:
+            EXPECT_TRUE (events.key (juce::KeyPress (juce::KeyPress::escapeKey)));
+            break;
+        case CloseBy::outsideClick:
+            events.click ({ 315, 158 });  // just left of the shadow area
+            break;
+        case CloseBy::dismissButton:
+            events.click (dialog->getDismissButton()->getBounds().getCentre());
+            break;
+    }
+
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    EXPECT_TRUE (dialog->isVisible());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    EXPECT_TRUE (dialog == nullptr || ! dialog->isVisible());
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr; }));
+    EXPECT_TRUE (contentDeleted);
+    EXPECT_EQ (numModalComponents(), 0);
+}
+
+std::string closeByName (const ::testing::TestParamInfo<CloseBy>& paramInfo)
+{
+    switch (paramInfo.param)
+    {
+        case CloseBy::escape:        return "Escape";
+        case CloseBy::outsideClick:  return "OutsideClick";
+        case CloseBy::dismissButton: return "DismissButton";
+    }
+
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, DialogClosingTest,
+                          ::testing::Values (CloseBy::escape, CloseBy::outsideClick, CloseBy::dismissButton),
+                          closeByName);
+
+TEST_F (FullClientDialogTest, DraggingKeepsTheCardInsideTheEditor)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    DesktopEvents events (*editor);
+    auto dialog = showProbe();
+    auto& content = *dialog->getContent();
+
+    // A press anywhere on the shadow, up to its top-left corner, grabs the card.
+    events.drag ({ 316, 158 }, { 316, 158 });
+    events.drag ({ 400, 185 }, { 300, 135 });
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (236, 150));
+
+    events.drag ({ 300, 135 }, { -500, -500 });
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (20, 20));
+
+    events.drag ({ 84, 5 }, { 2000, 2000 });
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (673, 400));
+
+    // The card follows its content.
+    EXPECT_EQ (dialog->getDismissButton()->getBounds(), juce::Rectangle<int> (933, 378, 40, 22));
+    EXPECT_EQ (dialog->getShadowArea(), juce::Rectangle<int> (653, 358, 340, 262));
+
+    runMessageLoopUntil ([] { return false; }, 50);
+    EXPECT_NE (dialog, nullptr) << "dragging must not close the dialog";
+}
+
+TEST_F (FullClientDialogTest, GoesWithItsEditor)
+{
+    auto dialog = showProbe();
+    ASSERT_FALSE (contentDeleted);
+
+    editor.reset();
+    EXPECT_TRUE (contentDeleted);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr && numModalComponents() == 0; }));
+}
+
+} // namespace
