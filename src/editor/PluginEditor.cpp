@@ -4,6 +4,7 @@
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginRightPanel.h"
 #include "editor/SpectrumPanel.h"
+#include "editor/PluginStatusBar.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -68,6 +69,9 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
+
+    statusBar = std::make_unique<PluginStatusBar> (*this);
+    addAndMakeVisible (*statusBar);
 
     rightPanel = std::make_unique<PluginRightPanel> (*this);
     addChildComponent (*rightPanel);
@@ -160,6 +164,9 @@ void PluginEditor::resized()
     const auto layout = computeLayout (getWidth(), getHeight(), 0,
                                        rightPanel != nullptr ? rightPanel->getWidth() : 0,
                                        rightPanel != nullptr && rightPanel->isVisible());
+
+    if (statusBar != nullptr)
+        statusBar->setBounds (layout.statusBar);
 
     if (rightPanel != nullptr)
         rightPanel->setBounds (layout.rightPanel);

@@ -12,6 +12,7 @@ class PluginProcessor;
 class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
+class PluginStatusBar;
 
 //==============================================================================
 /**
@@ -50,6 +51,7 @@ public:
     PluginControlPanel* getControlPanel() const noexcept        { return controlPanel.get(); }
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
+    PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
 
     //==============================================================================
@@ -128,6 +130,7 @@ protected:
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
+    std::unique_ptr<PluginStatusBar> statusBar;
 
     juce::Rectangle<int> spectrumArea;
 

@@ -1,5 +1,7 @@
 #include "editor/PluginLookAndFeel.h"
 
+#include "editor/VUMeter.h"
+
 #include <atomic>
 #include <optional>
 
@@ -463,6 +465,10 @@ juce::Font PluginLookAndFeel::getLabelFont (juce::Label&)
 //==============================================================================
 int PluginLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
 {
+    // The level meter's fader keeps its thumb image wholly inside the slider.
+    if (auto* volumeSlider = dynamic_cast<VUMeter::VolumeSlider*> (&slider))
+        return juce::roundToInt (volumeSlider->getScaledThumbWidth() * 0.5f);
+
     const auto style = slider.getSliderStyle();
     const auto horizontal = style == juce::Slider::LinearHorizontal
                          || style == juce::Slider::LinearBar
