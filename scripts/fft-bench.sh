@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-[ "${KESTRELON_SKIP_DEPS:-0}" = 1 ] || scripts/install-deps.sh
-
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRELON_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release -j "${KESTRELON_JOBS:-$(nproc)}" --target fft_bench
+scripts/build-release.sh fft_bench
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
