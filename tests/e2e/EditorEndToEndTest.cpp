@@ -48,11 +48,6 @@ protected:
         setUpRig ("editor", sampleRate, period, probeName);
     }
 
-    juce::PropertiesFile openSettings() const
-    {
-        return juce::PropertiesFile (sandbox->getSettingsFile(), settingsOptions());
-    }
-
     /** Plays the tone through the program; the RMS level of what came back. */
     float playTone()
     {
@@ -75,10 +70,7 @@ TEST_F (EditorEndToEnd, PedalFaceShowsAndADraggedKnobChangesTheParameterAndTheSo
 
     {
         auto settings = openSettings();
-        auto setUp = juce::parseXML (juce::String ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"") + probeName
-                                     + "\" audioInputDeviceName=\"" + probeName + "\"/>");
-        settings.setValue ("audioSetup", setUp.get());
-        settings.setValue ("shouldMuteInput", false);
+        setProbeAsAudioDevice (settings);
         settings.setValue ("filterState", makeFilterState ({ { "blend", 0.0f }, { "level", levelBefore } }));
         settings.setValue ("posX", 40);
         settings.setValue ("posY", 40);

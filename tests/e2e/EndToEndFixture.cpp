@@ -11,6 +11,7 @@ void EndToEndFixture::setUpRig (const juce::String& testName, int sampleRate, in
     jack = std::make_unique<JackServer> (artifacts, sampleRate, period);
     ASSERT_TRUE (jack->isRunning()) << "jackd did not start; see " << artifacts.getFullPathName();
 
+    probeClientName = probeName;
     probe = std::make_unique<JackProbe> (jack->getName(), probeName, 2);
     ASSERT_TRUE (probe->isOpen());
     ASSERT_EQ (probe->getSampleRate(), (double) sampleRate);
@@ -18,11 +19,21 @@ void EndToEndFixture::setUpRig (const juce::String& testName, int sampleRate, in
     sandbox = std::make_unique<Sandbox> (artifacts.getChildFile ("sandbox"));
 }
 
-juce::PropertiesFile::Options EndToEndFixture::settingsOptions()
+juce::PropertiesFile EndToEndFixture::openSettings() const
 {
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;
-    return options;
+    return juce::PropertiesFile (sandbox->getSettingsFile(), options);
+}
+
+void EndToEndFixture::setProbeAsAudioDevice (juce::PropertiesFile& settings) const
+{
+    juce::XmlElement setUp ("DEVICESETUP");
+    setUp.setAttribute ("deviceType", "JACK");
+    setUp.setAttribute ("audioOutputDeviceName", probeClientName);
+    setUp.setAttribute ("audioInputDeviceName", probeClientName);
+    settings.setValue ("audioSetup", &setUp);
+    settings.setValue ("shouldMuteInput", false);
 }
 } // namespace kestrelon::e2e

@@ -18,13 +18,21 @@ protected:
     /** Starts the rig; a failure to start is a fatal failure of the test. */
     void setUpRig (const juce::String& testName, int sampleRate, int period, const juce::String& probeName);
 
-    /** How the tests read and write the program's settings file: XML, saved at once. */
-    static juce::PropertiesFile::Options settingsOptions();
+    /** The program's settings file in the sandbox, as the tests read and write it: XML,
+        saved only when the test calls save(). */
+    juce::PropertiesFile openSettings() const;
+
+    /** Writes what a user's earlier run leaves in the settings: the probe as the audio
+        device for input and output, and input muting off. */
+    void setProbeAsAudioDevice (juce::PropertiesFile& settings) const;
 
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<JackServer> jack;
     std::unique_ptr<JackProbe> probe;
     std::unique_ptr<Sandbox> sandbox;
+
+private:
+    juce::String probeClientName;
 };
 } // namespace kestrelon::e2e

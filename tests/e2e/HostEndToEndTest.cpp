@@ -1,8 +1,8 @@
 #include "EndToEndFixture.h"
 #include "FilterState.h"
-#include "app/StndlPluginHolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -227,11 +227,8 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     // First run: a device set-up naming the probe, muting off, parameters and a
     // window position, all written into the settings file as a user's earlier run would.
     {
-        auto setUp = juce::parseXML (juce::String ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"") + probeName
-                                     + "\" audioInputDeviceName=\"" + probeName + "\"/>");
-        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
-        settings.setValue ("audioSetup", setUp.get());
-        settings.setValue ("shouldMuteInput", false);
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
         settings.setValue ("filterState", makeFilterState (soundValues));
         settings.setValue ("posX", 200);
         settings.setValue ("posY", 150);
@@ -255,7 +252,7 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     }
 
     {
-        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        auto settings = openSettings();
         EXPECT_EQ (settings.getIntValue ("posX"), 260);
         EXPECT_EQ (settings.getIntValue ("posY"), 190);
         EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
@@ -288,7 +285,7 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     bypassed["drive"] = 0.25f;
 
     {
-        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        auto settings = openSettings();
         settings.removeValue ("shouldMuteInput");
         settings.setValue ("filterState", makeFilterState (bypassed));
         ASSERT_TRUE (settings.save());
@@ -308,7 +305,7 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     }
 
     {
-        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
+        auto settings = openSettings();
         EXPECT_TRUE (settings.getBoolValue ("shouldMuteInput", false));
         expectValues (readFilterState (settings.getValue ("filterState")), bypassed);
     }

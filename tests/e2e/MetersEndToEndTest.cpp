@@ -100,11 +100,8 @@ TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
 {
     // A user's earlier run: the probe as the audio device, input muting off.
     {
-        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
-        auto setUp = juce::parseXML (juce::String ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"")
-                                     + probeName + "\" audioInputDeviceName=\"" + probeName + "\"/>");
-        settings.setValue ("audioSetup", setUp.get());
-        settings.setValue ("shouldMuteInput", false);
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
         ASSERT_TRUE (settings.save());
     }
 

@@ -80,12 +80,10 @@ protected:
 
 TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
 {
+    // A user's earlier run: the probe as the audio device, input muting off.
     {
-        juce::PropertiesFile settings (sandbox->getSettingsFile(), settingsOptions());
-        auto setUp = juce::parseXML (juce::String ("<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"") + probeName
-                                     + "\" audioInputDeviceName=\"" + probeName + "\"/>");
-        settings.setValue ("audioSetup", setUp.get());
-        settings.setValue ("shouldMuteInput", false);
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
         ASSERT_TRUE (settings.save());
     }
 
