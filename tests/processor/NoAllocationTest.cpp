@@ -1,6 +1,5 @@
 #include "ProcessorFixtures.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
