@@ -213,14 +213,6 @@ juce::Rectangle<int> PluginEditor::getSpectrumPlotArea() const noexcept
              juce::jmax (0, spectrumArea.getHeight() - 2 * plotMargin) };
 }
 
-juce::String PluginEditor::frequencyLabelText (float frequency)
-{
-    // Rounded half away from zero, so 1250 Hz reads "1.3 kHz" on every platform.
-    if (frequency < 1000.0f)
-        return juce::String (std::round ((double) frequency), 0) + " Hz";
-
-    return juce::String (std::round ((double) frequency / 100.0) / 10.0, 1) + " kHz";
-}
 
 std::vector<PluginEditor::FrequencyLabel> PluginEditor::getFrequencyLabels() const
 {
@@ -235,12 +227,12 @@ std::vector<PluginEditor::FrequencyLabel> PluginEditor::getFrequencyLabels() con
     for (size_t i = 0; i + 1 < frequencies.size(); ++i)
     {
         const auto f = frequencies[i];
-        const auto proportion = f > 0.01f ? std::log ((double) f / 20.0) / std::log (1000.0) : 0.0;
+        const auto proportion = SpectrumPanel::frequencyToProportion (f);
         const auto x = juce::jmax (leftmostLabelX,
-                                   juce::roundToInt ((float) plot.getX() + (float) plot.getWidth() * (float) proportion
+                                   juce::roundToInt ((float) plot.getX() + (float) plot.getWidth() * proportion
                                                      - (float) labelWidth * 0.5f));
 
-        labels.push_back ({ frequencyLabelText (f), { x, spectrumArea.getBottom(), labelWidth, labelHeight } });
+        labels.push_back ({ SpectrumPanel::frequencyLabelText (f), { x, spectrumArea.getBottom(), labelWidth, labelHeight } });
     }
 
     return labels;

@@ -96,11 +96,9 @@ public:
     };
 
     /** The labels of the processor's grid frequencies (every one but the last), each
-        in a 50 x 15 box centred on its grid line, under the spectrum display. */
+        in a 50 x 15 box centred on its grid line, under the spectrum display; their
+        text is the display's own (SpectrumPanel::frequencyLabelText). */
     std::vector<FrequencyLabel> getFrequencyLabels() const;
-
-    /** "640 Hz", "2.5 kHz", "10.0 kHz". */
-    static juce::String frequencyLabelText (float frequency);
 
     //==============================================================================
     /** Selects the window's rendering engine; 10 selects none. */

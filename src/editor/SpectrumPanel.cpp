@@ -74,12 +74,11 @@ float SpectrumPanel::levelToProportion (double magnitude)
 
 juce::String SpectrumPanel::frequencyLabelText (float frequency)
 {
+    // Rounded half away from zero, so 1250 Hz reads "1.3 kHz" on every platform.
     if (frequency < 1000.0f)
-        return juce::String (juce::roundToInt (frequency)) + " Hz";
+        return juce::String (std::round ((double) frequency), 0) + " Hz";
 
-    // Tenths of a kHz rounded half up: 1250 Hz reads 1.3 kHz.
-    const auto tenths = (int) std::floor (frequency / 100.0f + 0.5f);
-    return juce::String (tenths / 10) + "." + juce::String (tenths % 10) + " kHz";
+    return juce::String (std::round ((double) frequency / 100.0) / 10.0, 1) + " kHz";
 }
 
 //==============================================================================

@@ -143,7 +143,5 @@ TEST (PluginEditor, FrequencyLabels)
 
     EXPECT_EQ (labels[0].box.getX(), 3);
     EXPECT_EQ (labels[6].box.getX(), 463);
-    EXPECT_EQ (PluginEditor::frequencyLabelText (999.0f), "999 Hz");
-    EXPECT_EQ (PluginEditor::frequencyLabelText (20000.0f), "20.0 kHz");
 }
 } // namespace

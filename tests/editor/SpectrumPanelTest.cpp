@@ -110,7 +110,7 @@ TEST (SpectrumPanelMappings, TheAxesRunFromTwentyHertzAndPlusTwelveDb)
 TEST (SpectrumPanelMappings, GridLabelsReadAsTheDisplayShowsThem)
 {
     const std::pair<float, const char*> cases[] = {
-        { 20.0f, "20 Hz" }, { 640.0f, "640 Hz" }, { 1250.0f, "1.3 kHz" }, { 2500.0f, "2.5 kHz" },
+        { 20.0f, "20 Hz" }, { 640.0f, "640 Hz" }, { 999.0f, "999 Hz" }, { 1250.0f, "1.3 kHz" }, { 2500.0f, "2.5 kHz" },
         { 5000.0f, "5.0 kHz" }, { 10000.0f, "10.0 kHz" }, { 20000.0f, "20.0 kHz" } };
 
     for (const auto& c : cases)
