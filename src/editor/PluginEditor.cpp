@@ -116,7 +116,7 @@ void PluginEditor::initialise()
         else
             resized();
 
-        setResizeLimits (minimumWidth, minimumHeight, maximumEditorSize, maximumEditorSize);
+        setResizeLimits (minimumWidth, minimumHeight, PluginProcessor::maxEditorSize, PluginProcessor::maxEditorSize);
     }
 
     isInitialised = true;

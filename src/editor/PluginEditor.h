@@ -59,7 +59,6 @@ public:
     static constexpr int toolbarHeight = 30;
     static constexpr int statusBarHeight = 30;
     static constexpr int frequencyLabelBandHeight = 20;
-    static constexpr int maximumEditorSize = 10000;
 
     /** Where each part of the window goes for an editor of the given size. */
     struct Layout

@@ -44,7 +44,8 @@ public:
     static const juce::String productName;      // "Vexmora-Kestrelon"
     static const juce::String defaultPresetUid;  // the built-in default preset
 
-    /** Largest editor size that a state block may restore. */
+    /** The editor's largest size in either direction, and so the largest a state block
+        may restore. */
     static constexpr int maxEditorSize = 10000;
 
     /** The level law of "in_level", "out_level" and the volume sliders: a value v in
