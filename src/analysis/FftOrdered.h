@@ -414,8 +414,8 @@ void fft_transform_ordered (const FftSetup* s, const float* input, float* output
         if (isReal)
         {
             // The passes end in the work buffer so the fused last sweep writes the output;
-            // only in place with an even factor count does a copy follow.
-            const bool oddPasses = s->ifac[1] % 2 == 1;
+            // only in place with an even sweep count does a copy follow.
+            const bool oddPasses = realForwardSweeps (s->ifac) % 2 == 1;
             V* r = fft_real_forward_passes (vectorCount, vin, buff[oddPasses ? 0 : 1], buff[oddPasses ? 1 : 0],
                                             s->twiddle, s->ifac);
             ib = (r == buff[0] ? 1 : 0);

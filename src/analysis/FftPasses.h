@@ -57,6 +57,18 @@ inline CVec<V> twiddleConj (CVec<V> a, float wr, float wi)
     return { vAdd (vMul (a.re, r), vMul (a.im, i)), vSub (vMul (a.im, r), vMul (a.re, i)) };
 }
 
+/** The forward radix-4 butterfly on the first value of a group, which has no twiddles:
+    the sum, Re and Im of the quarter bin, and the alternating sum. */
+template <typename V>
+inline void forwardRadix4First (V a0, V a1, V a2, V a3, V& sum, V& re, V& im, V& alternating)
+{
+    const V tr1 = vAdd (a1, a3), tr2 = vAdd (a0, a2);
+    sum = vAdd (tr1, tr2);
+    alternating = vSub (tr2, tr1);
+    re = vSub (a0, a2);
+    im = vSub (a3, a1);
+}
+
 /** Layout of the forward real passes: input (i, k, j), output (i, j, k). */
 template <typename V>
 struct ForwardLayout
@@ -182,14 +194,8 @@ void fft_real_forward_pass4 (int ido, int l1, const V* cc, V* ch, const float* w
     const ForwardLayout<V> p { ido, l1, 4, cc, ch };
 
     for (int k = 0; k < l1; ++k)
-    {
-        const V a0 = p.in (0, k, 0), a1 = p.in (0, k, 1), a2 = p.in (0, k, 2), a3 = p.in (0, k, 3);
-        const V tr1 = vAdd (a1, a3), tr2 = vAdd (a0, a2);
-        p.out (0, 0, k) = vAdd (tr1, tr2);
-        p.out (ido - 1, 3, k) = vSub (tr2, tr1);
-        p.out (ido - 1, 1, k) = vSub (a0, a2);
-        p.out (0, 2, k) = vSub (a3, a1);
-    }
+        forwardRadix4First (p.in (0, k, 0), p.in (0, k, 1), p.in (0, k, 2), p.in (0, k, 3),
+                            p.out (0, 0, k), p.out (ido - 1, 1, k), p.out (0, 2, k), p.out (ido - 1, 3, k));
 
     if (ido < 2)
         return;
@@ -715,6 +721,49 @@ inline void complexPass (int ip, int ido, int l1, const V* in, V* out, const flo
 }
 } // namespace fft_detail
 
+namespace fft_detail
+{
+/** True when the forward real passes start with two radix-4 passes, which then run as
+    one sweep (see fusedFirstPasses). */
+inline bool fusesFirstPasses (const int* ifac)
+{
+    const int nf = ifac[1];
+    return nf >= 2 && ifac[nf + 1] == 4 && ifac[nf] == 4;
+}
+
+/** How many times the forward real passes sweep the data, which decides the buffer
+    they end in. */
+inline int realForwardSweeps (const int* ifac)
+{
+    return fusesFirstPasses (ifac) ? ifac[1] - 1 : ifac[1];
+}
+
+/** The first two radix-4 passes (group sizes 1 and 4) of a length-n transform in one
+    sweep: the 16 values the second pass combines for each k are made by the first pass
+    in a small block that stays in registers and L1, instead of a trip through a whole
+    buffer. Same operations in the same order as the two separate passes. */
+template <typename V>
+void fusedFirstPasses (int n, const V* in, V* out, const float* wa)
+{
+    const int quarter = n / 4, l1 = n / 16;
+
+    for (int k = 0; k < l1; ++k)
+    {
+        // The first pass's k' = k + l1 j is the second pass's input (i, k, j) = block[i + 4 j].
+        V block[16];
+
+        for (int j = 0; j < 4; ++j)
+        {
+            const V* x = in + k + l1 * j;
+            V* y = block + 4 * j;
+            forwardRadix4First (x[0], x[quarter], x[2 * quarter], x[3 * quarter], y[0], y[1], y[2], y[3]);
+        }
+
+        fft_real_forward_pass4 (4, 1, block, out + 16 * k, wa, wa + 4, wa + 8);
+    }
+}
+} // namespace fft_detail
+
 /** Real forward transforms of length n in every lane, halfcomplex results, unscaled.
     Returns the buffer holding the result (work1 or work2). */
 template <typename V>
@@ -725,8 +774,17 @@ V* fft_real_forward_passes (int n, const V* input, V* work1, V* work2, const flo
     twiddleOffsets (n, ifac, 1, offsets);
     PassBuffers<V> b (input, work1, work2);
     int l2 = n;
+    int q = ifac[1];
 
-    for (int q = ifac[1]; q >= 1; --q)
+    if (fusesFirstPasses (ifac))
+    {
+        fusedFirstPasses (n, b.in, b.out, wa + offsets[q - 2]);
+        b.next();
+        l2 = n / 16;
+        q -= 2;
+    }
+
+    for (; q >= 1; --q)
     {
         const int ip = ifac[q + 1];
         const int l1 = l2 / ip;
