@@ -12,7 +12,6 @@ namespace
 constexpr int sampleRate = 48000;
 constexpr int period = 256;
 constexpr const char* probeName = "e2e-editor-probe";
-constexpr int startTimeoutMs = 60000;
 
 // The editor opens at its minimum size on a first start.
 constexpr int editorWidth = 973;
@@ -51,7 +50,7 @@ protected:
     /** Plays the tone through the program; the RMS level of what came back. */
     float playTone()
     {
-        EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, 30000));
+        EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs));
 
         const auto tone = makeTone();
         probe->start (tone, tone.getNumSamples() + sampleRate / 4);

@@ -36,4 +36,18 @@ void EndToEndFixture::setProbeAsAudioDevice (juce::PropertiesFile& settings) con
     settings.setValue ("audioSetup", &setUp);
     settings.setValue ("shouldMuteInput", false);
 }
+
+::testing::AssertionResult EndToEndFixture::startConnectedToProbe (KestrelonApp& app) const
+{
+    if (! app.start())
+        return ::testing::AssertionFailure() << "the program did not start";
+
+    if (! app.waitForWindow (startTimeoutMs))
+        return ::testing::AssertionFailure() << "no window; see the program's log in " << artifacts.getFullPathName();
+
+    if (! waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs))
+        return ::testing::AssertionFailure() << "the program did not connect itself to the probe";
+
+    return ::testing::AssertionSuccess();
+}
 } // namespace kestrelon::e2e

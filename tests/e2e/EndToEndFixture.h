@@ -15,6 +15,11 @@ namespace kestrelon::e2e
 class EndToEndFixture : public ::testing::Test
 {
 protected:
+    // Generous for a sanitizer build on a busy two-core machine; every wait polls and
+    // returns as soon as its condition holds.
+    static constexpr int startTimeoutMs = 60000;
+    static constexpr int connectTimeoutMs = 30000;
+
     /** Starts the rig; a failure to start is a fatal failure of the test. */
     void setUpRig (const juce::String& testName, int sampleRate, int period, const juce::String& probeName);
 
@@ -25,6 +30,10 @@ protected:
     /** Writes what a user's earlier run leaves in the settings: the probe as the audio
         device for input and output, and input muting off. */
     void setProbeAsAudioDevice (juce::PropertiesFile& settings) const;
+
+    /** Starts the program, waits for its window and for it to connect itself to the
+        probe; says which step failed. */
+    ::testing::AssertionResult startConnectedToProbe (KestrelonApp& app) const;
 
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;

@@ -15,10 +15,6 @@ constexpr int sampleRate = 48000;
 constexpr int period = 256;
 constexpr const char* probeName = "e2e-probe";
 
-// Time-outs are generous for a sanitizer build on a busy two-core machine; every
-// wait polls and returns as soon as its condition holds.
-constexpr int startTimeoutMs = 60000;
-constexpr int connectTimeoutMs = 30000;
 constexpr int exitTimeoutMs = 30000;
 
 // The largest difference allowed between the live recording and the offline

@@ -12,10 +12,6 @@ constexpr int sampleRate = 48000;
 constexpr int period = 256;
 constexpr const char* probeName = "meter-probe";
 
-// Generous for a sanitizer build on a busy two-core machine; every wait polls.
-constexpr int startTimeoutMs = 60000;
-constexpr int connectTimeoutMs = 30000;
-
 /** Six seconds of sine: left at -3 dBFS, right at -20 dBFS, so the two bars of
     each meter differ. */
 juce::AudioBuffer<float> makeTone()
@@ -106,10 +102,7 @@ TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
     }
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (app.start());
-    ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
-    ASSERT_TRUE (waitUntil ([&] { return probe->isFullyConnected(); }, connectTimeoutMs))
-        << "the program did not connect itself to the probe";
+    ASSERT_TRUE (startConnectedToProbe (app));
 
     const auto screenshot = [&] (const char* name)
     {

@@ -11,7 +11,6 @@ namespace
 constexpr int sampleRate = 48000;
 constexpr int period = 256;
 constexpr const char* probeName = "e2e-spectrum-probe";
-constexpr int startTimeoutMs = 60000;
 
 /** Half a second of silence, then plucked bass notes with overtones that change every
     half second, on both channels: spectra that keep moving. */
@@ -88,9 +87,7 @@ TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
     }
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (app.start());
-    ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
-    ASSERT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, 30000));
+    ASSERT_TRUE (startConnectedToProbe (app));
 
     const auto signal = makeBassLine (5);
     probe->start (signal, signal.getNumSamples());
