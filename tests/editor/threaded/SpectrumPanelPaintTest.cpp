@@ -13,6 +13,11 @@ using kestrelon::test::pollUntil;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
+// Prepared for far longer blocks than it gets, so that the analysers' starvation feed
+// (silence after a block's worth of time without audio) never mixes silence into the
+// curves when a slow, instrumented build cannot feed them in real time.
+constexpr int preparedBlockSize = 1 << 18;
+
 /** Plays a bass-like tone with overtones through the processor until both analysers
     have a full history of frames. */
 void playTone (cmn::PluginProcessor& processor)
@@ -54,7 +59,7 @@ int countPixels (const juce::Image& image, juce::Colour colour, juce::Rectangle<
 TEST (SpectrumPanelPaint, BothCurvesAppearOverTheGrid)
 {
     KestrelonProcessor processor;
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, preparedBlockSize);
     kestrelon::test::runMessageLoopUntil ([&] { return ! processor.isUpdatePending(); });
 
     cmn::SpectrumPanel panel (nullptr, processor);
