@@ -3,7 +3,7 @@
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginRightPanel.h"
-#include "editor/SpectrumPanel.h"
+#include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
 #include "processor/PluginProcessor.h"
 

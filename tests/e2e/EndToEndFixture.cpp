@@ -37,6 +37,13 @@ void EndToEndFixture::setProbeAsAudioDevice (juce::PropertiesFile& settings) con
     settings.setValue ("shouldMuteInput", false);
 }
 
+bool EndToEndFixture::saveProbeAsAudioDevice() const
+{
+    auto settings = openSettings();
+    setProbeAsAudioDevice (settings);
+    return settings.save();
+}
+
 ::testing::AssertionResult EndToEndFixture::startConnectedToProbe (KestrelonApp& app) const
 {
     if (! app.start())

@@ -31,6 +31,10 @@ protected:
         device for input and output, and input muting off. */
     void setProbeAsAudioDevice (juce::PropertiesFile& settings) const;
 
+    /** The same, for a test that needs nothing else stored; false when the file could
+        not be written. */
+    bool saveProbeAsAudioDevice() const;
+
     /** Starts the program, waits for its window and for it to connect itself to the
         probe; says which step failed. */
     ::testing::AssertionResult startConnectedToProbe (KestrelonApp& app) const;

@@ -80,11 +80,7 @@ protected:
 TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
 {
     // A user's earlier run: the probe as the audio device, input muting off.
-    {
-        auto settings = openSettings();
-        setProbeAsAudioDevice (settings);
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_TRUE (saveProbeAsAudioDevice());
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
     ASSERT_TRUE (startConnectedToProbe (app));

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/PluginControlPanel.h"
-#include "editor/SpectrumPanel.h"
+#include "editor/spectrum/SpectrumPanel.h"
 #include "processor/KestrelonProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/SpectrumPanel.h"
+#include "editor/spectrum/SpectrumPanel.h"
 
 #include "editor/PluginEditor.h"
 #include "editor/PluginLookAndFeel.h"

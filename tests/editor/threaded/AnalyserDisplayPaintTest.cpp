@@ -1,4 +1,4 @@
-#include "editor/SpectrumPanel.h"
+#include "editor/spectrum/SpectrumPanel.h"
 #include "processor/KestrelonProcessor.h"
 #include "support/MessageLoop.h"
 
