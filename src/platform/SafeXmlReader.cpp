@@ -1,0 +1,218 @@
+#include "platform/SafeXmlReader.h"
+
+#include <expat.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace cmn
+{
+namespace
+{
+/** Builds the element tree from expat's callbacks and stops the parser at the
+    first construct that is refused. */
+class TreeBuilder
+{
+public:
+    TreeBuilder (XML_Parser p, int maxDepthToUse) : parser (p), maxDepth (maxDepthToUse)
+    {
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characterData);
+        XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+        XML_SetEntityDeclHandler (parser, entityDecl);
+        XML_SetProcessingInstructionHandler (parser, processingInstruction);
+        XML_SetDefaultHandler (parser, nullptr);
+    }
+
+    std::unique_ptr<juce::XmlElement> takeRoot()
+    {
+        if (refused || root == nullptr || ! stack.empty())
+            return {};
+
+        return std::move (root);
+    }
+
+    bool wasRefused() const noexcept { return refused; }
+
+private:
+    static TreeBuilder& self (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    static juce::String utf8 (const XML_Char* s) { return juce::String::fromUTF8 (s); }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& b = self (userData);
+
+        if (b.refused)
+            return;
+
+        if ((int) b.stack.size() >= b.maxDepth || (b.stack.empty() && b.root != nullptr))
+            return b.refuse();
+
+        b.flushText();
+
+        auto element = std::make_unique<juce::XmlElement> (utf8 (name));
+
+        for (auto* a = attributes; a != nullptr && a[0] != nullptr; a += 2)
+            element->setAttribute (juce::Identifier (utf8 (a[0])), utf8 (a[1]));
+
+        auto* raw = element.get();
+
+        if (b.stack.empty())
+            b.root = std::move (element);
+        else
+            b.stack.back()->addChildElement (element.release());
+
+        b.stack.push_back (raw);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& b = self (userData);
+
+        if (b.refused)
+            return;
+
+        b.flushText();
+        b.stack.pop_back();
+    }
+
+    static void XMLCALL characterData (void* userData, const XML_Char* s, int len)
+    {
+        auto& b = self (userData);
+
+        if (! b.refused && ! b.stack.empty())
+            b.text.append (s, (size_t) len);
+    }
+
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        self (userData).refuse();
+    }
+
+    static void XMLCALL entityDecl (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                    const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        self (userData).refuse();
+    }
+
+    static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        // expat reports the leading <?xml ...?> declaration separately; any other
+        // processing instruction is refused.
+        self (userData).refuse();
+    }
+
+    void flushText()
+    {
+        if (text.empty() || stack.empty())
+        {
+            text.clear();
+            return;
+        }
+
+        const auto s = juce::String::fromUTF8 (text.data(), (int) text.size());
+        text.clear();
+
+        if (! s.containsNonWhitespaceChars())
+            return;
+
+        stack.back()->addTextElement (s);
+    }
+
+    XML_Parser parser;
+    const int maxDepth;
+    std::unique_ptr<juce::XmlElement> root;
+    std::vector<juce::XmlElement*> stack;
+    std::string text;
+    bool refused = false;
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser p) const noexcept { XML_ParserFree (p); }
+};
+} // namespace
+
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t numBytes, Limits limits)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > limits.maxBytes || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+
+    if (parser == nullptr)
+        return {};
+
+    // Never load an external entity or DTD, whatever the document says.
+    XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    TreeBuilder builder (parser.get(), juce::jmax (1, limits.maxDepth));
+
+    const auto status = XML_Parse (parser.get(), static_cast<const char*> (data), (int) numBytes, XML_TRUE);
+
+    if (status != XML_STATUS_OK || builder.wasRefused())
+        return {};
+
+    return builder.takeRoot();
+}
+
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const juce::String& text, Limits limits)
+{
+    const auto utf8 = text.toUTF8();
+    return parse (utf8.getAddress(), utf8.sizeInBytes() - 1, limits);
+}
+
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parseFile (const juce::File& file, Limits limits)
+{
+    // Opened without blocking and checked on the open descriptor: only a regular
+    // file is read, so a pipe or a device with the right name can neither block
+    // the reader nor feed it without end.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (fd < 0)
+        return {};
+
+    std::vector<char> bytes;
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= limits.maxBytes)
+    {
+        bytes.resize ((size_t) info.st_size + 1);
+        size_t got = 0;
+
+        while (got < bytes.size())
+        {
+            const auto n = ::read (fd, bytes.data() + got, bytes.size() - got);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                break;
+
+            got += (size_t) n;
+        }
+
+        bytes.resize (got);
+    }
+
+    ::close (fd);
+
+    if (bytes.size() > limits.maxBytes)
+        return {};
+
+    return parse (bytes.data(), bytes.size(), limits);
+}
+} // namespace cmn
