@@ -13,6 +13,8 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
+class PluginSidePanel;
+class PluginToolbar;
 
 //==============================================================================
 /**
@@ -52,6 +54,18 @@ public:
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
+    PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
+
+    //==============================================================================
+    /** The toolbar's preset operations; each does nothing, or answers false, without
+        a preset manager. */
+    void selectPreviousPreset();
+    bool canSelectPreviousPreset() const;
+    void selectNextPreset();
+    bool canSelectNextPreset() const;
+    void askUserToDeletePreset();
+    bool isCurrentPresetUser() const;
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
 
     //==============================================================================
@@ -123,7 +137,9 @@ protected:
     PluginProcessor& processor;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginSidePanel> sidePanel;
     std::unique_ptr<PluginRightPanel> rightPanel;
+    std::unique_ptr<PluginToolbar> toolbar;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
@@ -132,6 +148,9 @@ protected:
     juce::Rectangle<int> spectrumArea;
 
 private:
+    void createSidePanel();
+    void sidePanelShownOrHidden (bool isShowing);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
 } // namespace cmn
