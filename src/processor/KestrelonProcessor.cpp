@@ -186,6 +186,17 @@ void KestrelonProcessor::processVectorised (const std::array<const float*, 2>& i
                                             const std::array<float*, 2>& outputs,
                                             int numSamples) noexcept
 {
+    const auto standingStill = std::none_of (smoothers.begin(), smoothers.end(),
+                                             [] (auto* smoother) { return smoother->value.isSmoothing(); });
+
+    if (standingStill)
+    {
+        // Every value stays at its target for the whole block: one set of controls.
+        const auto controls = controlsFor (nextSmoothedValues());
+        VectorisedSoundChain::process (sound, &controls, true, inputs, outputs, numSamples);
+        return;
+    }
+
     constexpr int chunk = 64;
     Controls controls[chunk];
 
@@ -207,7 +218,7 @@ void KestrelonProcessor::processVectorised (const std::array<const float*, 2>& i
         }
 
         const auto offset = [start] (auto* channel) { return channel != nullptr ? channel + start : nullptr; };
-        VectorisedSoundChain::process (sound, controls, { offset (inputs[0]), offset (inputs[1]) },
+        VectorisedSoundChain::process (sound, controls, false, { offset (inputs[0]), offset (inputs[1]) },
                                        { offset (outputs[0]), offset (outputs[1]) }, length);
     }
 }

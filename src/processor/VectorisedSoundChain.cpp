@@ -107,13 +107,6 @@ inline bool isSilent (double sample) noexcept
     return ! (std::abs (sample) >= SoundState::guardThreshold) || ! std::isfinite (sample);
 }
 
-/** The limiting stage of the pre-drive on both channels: x - x (k |x|)^2. */
-KESTRELON_AVX2_FMA inline __m128d bend (__m128d x, __m128d k)
-{
-    const auto bent = _mm_mul_pd (k, _mm_andnot_pd (_mm_set1_pd (-0.0), x));
-    return _mm_sub_pd (x, _mm_mul_pd (x, _mm_mul_pd (bent, bent)));
-}
-
 /** The band filters' histories and coefficients, lanes = presence, treble, middle, bass. */
 struct Bands
 {
@@ -196,106 +189,205 @@ KESTRELON_AVX2_FMA inline Vec bandInputs (double x, Vec gains)
     return _mm256_blend_pd (shaped, mul (gains, value), 0x1);
 }
 
-/** Both channels' tone stacks and drive, after their band filters: the results are in
-    lanes 0 (left) and 2 (right). */
-KESTRELON_AVX2_FMA inline Vec driveStage (Vec left, Vec right, double driveGain)
+/** Both channels' tone stack sums, after their band filters:
+    (clip (presence) + clip (treble)) + middle + bass, in that order, in lanes 0 (left)
+    and 2 (right). */
+KESTRELON_AVX2_FMA inline Vec toneSums (Vec left, Vec right)
 {
-    // (clip (presence) + clip (treble)) + middle + bass, per channel, in that order.
     const auto clipped = clip (_mm256_permute2f128_pd (left, right, 0x20));
     const auto unclipped = _mm256_permute2f128_pd (left, right, 0x31);
     auto s = add (clipped, _mm256_permute_pd (clipped, 0x5));
     s = add (s, unclipped);
-    s = add (s, _mm256_permute_pd (unclipped, 0x5));
+    return add (s, _mm256_permute_pd (unclipped, 0x5));
+}
 
+/** The drive on the sums of two samples (lanes 0 and 2 of each), their drive gains in
+    lanes 0, 2 and 1, 3: results in the order left, left, right, right. */
+KESTRELON_AVX2_FMA inline Vec drive (Vec first, Vec second, Vec driveGains)
+{
+    const auto s = _mm256_blend_pd (first, _mm256_permute_pd (second, 0x0), 0xa);
     const auto negative = _mm256_cmp_pd (s, _mm256_setzero_pd(), _CMP_LT_OQ);
     const auto driveSign = _mm256_blendv_pd (splat (1.0), splat (-1.0), negative);
-    return mul (driveSign, sineOfQuarterTurn (atMostHalfPi (mul (splat (driveGain), abs (s)))));
+    return mul (driveSign, sineOfQuarterTurn (atMostHalfPi (mul (driveGains, abs (s)))));
 }
 
-/** The pre-drive on both channels, then its noise shaping, left then right. */
-KESTRELON_AVX2_FMA inline void preDrive (float amount, double (&x)[2], double (&lastNoise)[2], uint32_t& random)
+/** The limiting stage of the pre-drive: x - x (k |x|)^2. */
+KESTRELON_AVX2_FMA inline Vec bend (Vec x, Vec k)
 {
-    auto v = _mm_min_pd (_mm_max_pd (_mm_loadu_pd (x), _mm_set1_pd (-1.0)), _mm_set1_pd (1.0));
+    const auto bent = mul (k, abs (x));
+    return sub (x, mul (x, mul (bent, bent)));
+}
 
+/** The saturating part of the pre-drive on four values, each lane with its own m =
+    (2 amount)^2: the 0.6 stage while m > 0.6, lane by lane, then the last stage. */
+KESTRELON_AVX2_FMA inline Vec saturate (Vec x, Vec m)
+{
+    x = _mm256_min_pd (_mm256_max_pd (x, splat (-1.0)), splat (1.0));
+
+    for (;;)
+    {
+        const auto more = _mm256_cmp_pd (m, splat (0.6), _CMP_GT_OQ);
+
+        if (_mm256_testz_pd (more, more))
+            break;
+
+        m = _mm256_blendv_pd (m, sub (m, splat (0.6)), more);
+        x = _mm256_blendv_pd (x, mul (bend (x, splat (0.6)), splat (1.6)), more);
+    }
+
+    return mul (bend (x, m), add (m, splat (1.0)));
+}
+
+/** m = (2 amount)^2 of the pre-drive. */
+inline double preDriveStages (float amount) noexcept
+{
     const auto twice = 2.0 * (double) amount;
-    auto m = twice * twice;
-
-    while (m > 0.6)
-    {
-        m -= 0.6;
-        v = _mm_mul_pd (bend (v, _mm_set1_pd (0.6)), _mm_set1_pd (1.6));
-    }
-
-    v = _mm_mul_pd (bend (v, _mm_set1_pd (m)), _mm_set1_pd (m + 1.0));
-    _mm_storeu_pd (x, v);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto scale = exponentScale (x[c]);
-        const auto noise = (double) SoundState::nextRandom (random) / (32767.0 * 0x1p86) * scale;
-        x[c] = x[c] + noise - lastNoise[c];
-        lastNoise[c] = noise;
-    }
+    return twice * twice;
 }
 
-inline double dither (double sample, uint32_t& state) noexcept
+/** The pre-drive's noise shaping on one value: this sample's noise at the value's own
+    scale in, the previous sample's out. */
+inline double shapeNoise (double x, double& lastNoise, uint32_t& random) noexcept
 {
-    const auto scale = exponentScale (sample);
+    const auto noise = (double) SoundState::nextRandom (random) / (32767.0 * 0x1p86) * exponentScale (x);
+    const auto result = x + noise - lastNoise;
+    lastNoise = noise;
+    return result;
+}
+
+inline uint32_t xorshift (uint32_t state) noexcept
+{
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    return sample + ((double) state - 2147483647.0) * 5.5e-36 * scale;
+    return state;
+}
+
+/** The chain's running state while a block is processed. */
+struct Chain
+{
+    Bands bands;
+    uint32_t random, ditherState;
+    int bank;   // the bank of the next sample: 0 = A, 1 = B
+    double lastNoise[2];
+};
+
+/** S consecutive samples, each step for all of them before the next step: samples next
+    to each other use different banks, so only their pre-drive noise and their dither
+    run one after the other, and the sines and filters of the group overlap. */
+template <int S>
+KESTRELON_AVX2_FMA inline void processGroup (Chain& chain,
+                                             const SoundControls* controls,
+                                             int stride,
+                                             const std::array<const float*, 2>& inputs,
+                                             const std::array<float*, 2>& outputs,
+                                             int n)
+{
+    double x[(size_t) S][2], dry[(size_t) S][2];
+    uint32_t dither[(size_t) S][2];
+
+    for (int s = 0; s < S; ++s)
+    {
+        // The guard follows the dither state as it is before the sample's own dither.
+        const auto guardValue = (double) chain.ditherState * SoundState::guardThreshold;
+        dither[s][0] = chain.ditherState = xorshift (chain.ditherState);
+        dither[s][1] = chain.ditherState = xorshift (chain.ditherState);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto value = inputs[c] != nullptr ? (double) inputs[c][n + s] : 0.0;
+            x[s][c] = dry[s][c] = isSilent (value) ? guardValue : value;
+        }
+    }
+
+    // The saturation of two samples at a time (left, right, left, right), then the
+    // noise, one value after the other.
+    for (int s = 0; s < S; s += 2)
+    {
+        const auto second = s + 1 < S ? s + 1 : s;
+        const auto m0 = preDriveStages (controls[s * stride].amount), m1 = preDriveStages (controls[second * stride].amount);
+        const auto values = saturate (_mm256_setr_pd (x[s][0], x[s][1], x[second][0], x[second][1]),
+                                      _mm256_setr_pd (m0, m0, m1, m1));
+        double saturated[4];
+        _mm256_storeu_pd (saturated, values);
+
+        for (int t = s; t <= second; ++t)
+            for (size_t c = 0; c < 2; ++c)
+                x[t][c] = shapeNoise (saturated[2 * (size_t) (t - s) + c], chain.lastNoise[c], chain.random);
+    }
+
+    Vec bandInput[(size_t) S][2];
+
+    for (int s = 0; s < S; ++s)
+    {
+        const auto& k = controls[s * stride];
+        const auto gains = _mm256_setr_pd (k.presenceGain, k.trebleGain, k.middleGain, k.bassGain);
+
+        for (int c = 0; c < 2; ++c)
+            bandInput[s][c] = bandInputs (x[s][c], gains);
+    }
+
+    Vec sums[(size_t) S];
+
+    for (int s = 0; s < S; ++s)
+    {
+        const auto bank = (chain.bank + s) & 1;
+        const auto left = chain.bands.step (bank, 0, bandInput[s][0]);
+        const auto right = chain.bands.step (bank, 1, bandInput[s][1]);
+        sums[s] = toneSums (left, right);
+    }
+
+    chain.bank = (chain.bank + S) & 1;
+
+    for (int s = 0; s < S; s += 2)
+    {
+        const auto second = s + 1 < S ? s + 1 : s;
+        const auto g0 = controls[s * stride].driveGain, g1 = controls[second * stride].driveGain;
+        double driven[4];
+        _mm256_storeu_pd (driven, drive (sums[s], sums[second], _mm256_setr_pd (g0, g1, g0, g1)));
+
+        for (int t = s; t <= second; ++t)
+        {
+            const auto& k = controls[t * stride];
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto value = driven[2 * c + (size_t) (t - s)];
+                const auto wet = value + ((double) dither[t][c] - 2147483647.0) * 5.5e-36 * exponentScale (value);
+
+                if (outputs[c] != nullptr)
+                    outputs[c][n + t] = (float) ((k.wet * wet + k.dry * dry[t][c]) * k.outputGain);
+            }
+        }
+    }
 }
 
 KESTRELON_AVX2_FMA void processOnAvx2 (SoundState& state,
                                        const SoundControls* controls,
+                                       int stride,
                                        const std::array<const float*, 2>& inputs,
                                        const std::array<float*, 2>& outputs,
                                        int numSamples)
 {
-    Bands bands (state);
     auto& randomState = SoundState::preDriveRandomState();
-    auto random = randomState;
-    auto ditherState = state.ditherState;
-    auto bank = state.useBankA ? 0 : 1;
+    Chain chain { Bands (state), randomState, state.ditherState, state.useBankA ? 0 : 1,
+                  { state.lastPreDriveNoise[0], state.lastPreDriveNoise[1] } };
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const auto& k = controls[n];
-        const auto guardValue = (double) ditherState * SoundState::guardThreshold;
-        double x[2], dry[2];
+    constexpr int groupSize = 4;
+    auto n = 0;
 
-        for (size_t c = 0; c < 2; ++c)
-        {
-            x[c] = inputs[c] != nullptr ? (double) inputs[c][n] : 0.0;
+    for (; n + groupSize <= numSamples; n += groupSize)
+        processGroup<groupSize> (chain, controls + n * stride, stride, inputs, outputs, n);
 
-            if (isSilent (x[c]))
-                x[c] = guardValue;
+    for (; n < numSamples; ++n)
+        processGroup<1> (chain, controls + n * stride, stride, inputs, outputs, n);
 
-            dry[c] = x[c];
-        }
-
-        preDrive (k.amount, x, state.lastPreDriveNoise, random);
-
-        const auto gains = _mm256_setr_pd (k.presenceGain, k.trebleGain, k.middleGain, k.bassGain);
-        const auto left = bands.step (bank, 0, bandInputs (x[0], gains));
-        const auto right = bands.step (bank, 1, bandInputs (x[1], gains));
-
-        double driven[4];
-        _mm256_storeu_pd (driven, driveStage (left, right, k.driveGain));
-        bank = 1 - bank;
-
-        const double wet[2] = { dither (driven[0], ditherState), dither (driven[2], ditherState) };
-
-        for (size_t c = 0; c < 2; ++c)
-            if (outputs[c] != nullptr)
-                outputs[c][n] = (float) ((k.wet * wet[c] + k.dry * dry[c]) * k.outputGain);
-    }
-
-    bands.storeTo (state);
-    randomState = random;
-    state.ditherState = ditherState;
-    state.useBankA = bank == 0;
+    chain.bands.storeTo (state);
+    randomState = chain.random;
+    state.ditherState = chain.ditherState;
+    state.useBankA = chain.bank == 0;
+    state.lastPreDriveNoise[0] = chain.lastNoise[0];
+    state.lastPreDriveNoise[1] = chain.lastNoise[1];
 }
 
 KESTRELON_AVX2_FMA void sineOnAvx2 (const double (&arguments)[4], double (&results)[4])
@@ -313,11 +405,12 @@ bool VectorisedSoundChain::isSupported() noexcept
 
 void VectorisedSoundChain::process (SoundState& state,
                                     const SoundControls* controls,
+                                    bool sameControlsThroughout,
                                     const std::array<const float*, 2>& inputs,
                                     const std::array<float*, 2>& outputs,
                                     int numSamples) noexcept
 {
-    processOnAvx2 (state, controls, inputs, outputs, numSamples);
+    processOnAvx2 (state, controls, sameControlsThroughout ? 0 : 1, inputs, outputs, numSamples);
 }
 
 void VectorisedSoundChain::sine (const double (&arguments)[4], double (&results)[4]) noexcept

@@ -18,10 +18,12 @@ public:
     /** True when this CPU runs AVX2 and FMA. */
     static bool isSupported() noexcept;
 
-    /** Processes numSamples samples with one control set per sample, continuing the
-        state; the channel entries behave as in KestrelonProcessor::processStereo. */
+    /** Processes numSamples samples with one control set per sample (or the first one
+        for all of them), continuing the state; the channel entries behave as in
+        KestrelonProcessor::processStereo. */
     static void process (SoundState& state,
                          const SoundControls* controls,
+                         bool sameControlsThroughout,
                          const std::array<const float*, 2>& inputs,
                          const std::array<float*, 2>& outputs,
                          int numSamples) noexcept;
