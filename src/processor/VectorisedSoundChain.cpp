@@ -102,16 +102,58 @@ inline double exponentScale (double value) noexcept
     return scale;
 }
 
+/** exponentScale on four values: the exponent fields of the values narrowed to float,
+    zero as an exponent of 0; lanes of subnormal or non-finite floats go the scalar way. */
+KESTRELON_AVX2_FMA inline Vec exponentScales (Vec values)
+{
+    const auto bits = _mm_castps_si128 (_mm256_cvtpd_ps (values));
+    const auto isZero = _mm_cmpeq_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x7fffffff)), _mm_setzero_si128());
+    auto field = _mm_and_si128 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (0xff));
+    field = _mm_blendv_epi8 (field, _mm_set1_epi32 (126), isZero);
+
+    const auto special = _mm_or_si128 (_mm_cmpeq_epi32 (field, _mm_setzero_si128()),
+                                       _mm_cmpeq_epi32 (field, _mm_set1_epi32 (0xff)));
+
+    if (! _mm_testz_si128 (special, special))
+    {
+        double lanes[4];
+        _mm256_storeu_pd (lanes, values);
+
+        for (auto& lane : lanes)
+            lane = exponentScale (lane);
+
+        return _mm256_loadu_pd (lanes);
+    }
+
+    // 2^(field - 126 + 62) as doubles.
+    const auto exponents = _mm256_cvtepu32_epi64 (_mm_add_epi32 (field, _mm_set1_epi32 (1023 - 64)));
+    return _mm256_castsi256_pd (_mm256_slli_epi64 (exponents, 52));
+}
+
+/** Unsigned 32-bit values as doubles, exactly. */
+KESTRELON_AVX2_FMA inline Vec toDouble (uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    const auto flipped = _mm_xor_si128 (_mm_setr_epi32 ((int) a, (int) b, (int) c, (int) d), _mm_set1_epi32 (INT32_MIN));
+    return add (_mm256_cvtepi32_pd (flipped), splat (2147483648.0));
+}
+
 inline bool isSilent (double sample) noexcept
 {
     return ! (std::abs (sample) >= SoundState::guardThreshold) || ! std::isfinite (sample);
 }
 
-/** The band filters' histories and coefficients, lanes = presence, treble, middle, bass. */
+/** The band filters' histories and coefficients, lanes = presence, treble, middle, bass.
+
+    Each history is a ring written twice, at its position and one ring length further,
+    so that its taps are always consecutive (newest first) and a step stores only the
+    new input and output instead of moving the whole history. */
 struct Bands
 {
-    // bank (A, B), channel, then x0..x6 and y1..y4
-    Vec history[2][2][11];
+    static constexpr int inputTaps = 7, outputTaps = 4;
+
+    Vec inputs[2][2][2 * inputTaps];     // bank (A, B), channel
+    Vec outputs[2][2][2 * outputTaps];
+    int inputPosition[2] {}, outputPosition[2] {};   // of the newest value, per bank
     Vec a, b, c[4];
 
     KESTRELON_AVX2_FMA Bands (const SoundState& state)
@@ -126,17 +168,22 @@ struct Bands
 
         for (int bank = 0; bank < 2; ++bank)
             for (int channel = 0; channel < 2; ++channel)
-                for (int tap = 0; tap < 11; ++tap)
+                for (int tap = 0; tap < inputTaps + outputTaps; ++tap)
                 {
                     double lanes[4];
 
                     for (int band = 0; band < 4; ++band)
                     {
                         const auto& h = state.bands[channel][bank][band];
-                        lanes[band] = tap < 7 ? h.x[tap] : h.y[tap - 7];
+                        lanes[band] = tap < inputTaps ? h.x[tap] : h.y[tap - inputTaps];
                     }
 
-                    history[bank][channel][tap] = _mm256_loadu_pd (lanes);
+                    const auto value = _mm256_loadu_pd (lanes);
+
+                    if (tap < inputTaps)
+                        inputs[bank][channel][tap] = inputs[bank][channel][tap + inputTaps] = value;
+                    else
+                        outputs[bank][channel][tap - inputTaps] = outputs[bank][channel][tap - inputTaps + outputTaps] = value;
                 }
     }
 
@@ -144,40 +191,45 @@ struct Bands
     {
         for (int bank = 0; bank < 2; ++bank)
             for (int channel = 0; channel < 2; ++channel)
-                for (int tap = 0; tap < 11; ++tap)
+                for (int tap = 0; tap < inputTaps + outputTaps; ++tap)
                 {
                     double lanes[4];
-                    _mm256_storeu_pd (lanes, history[bank][channel][tap]);
+                    _mm256_storeu_pd (lanes, tap < inputTaps ? inputs[bank][channel][inputPosition[bank] + tap]
+                                                             : outputs[bank][channel][outputPosition[bank] + tap - inputTaps]);
 
                     for (int band = 0; band < 4; ++band)
                     {
                         auto& h = state.bands[channel][bank][band];
-                        (tap < 7 ? h.x[tap] : h.y[tap - 7]) = lanes[band];
+                        (tap < inputTaps ? h.x[tap] : h.y[tap - inputTaps]) = lanes[band];
                     }
                 }
     }
 
-    /** One step of the four filters of one channel in one bank, in the scalar order. */
-    KESTRELON_AVX2_FMA Vec step (int bank, int channel, Vec input)
+    /** One step of the four filters of both channels in one bank, in the scalar order. */
+    KESTRELON_AVX2_FMA void step (int bank, const Vec (&input)[2], Vec (&result)[2])
     {
-        auto* h = history[bank][channel];
+        const auto p = inputPosition[bank] == 0 ? inputTaps - 1 : inputPosition[bank] - 1;
+        const auto q = outputPosition[bank];
+        const auto next = q == 0 ? outputTaps - 1 : q - 1;
 
-        for (int i = 6; i > 0; --i)
-            h[i] = h[i - 1];
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto* x = inputs[bank][channel] + p;
+            const auto* y = outputs[bank][channel] + q;
+            x[0] = x[inputTaps] = input[channel];
 
-        h[0] = input;
+            auto y0 = add (add (sub (add (add (x[0], x[6]), mul (a, add (x[1], x[5]))), add (x[2], x[4])), mul (b, x[3])),
+                           mul (c[0], y[0]));
+            y0 = add (y0, mul (c[1], y[1]));
+            y0 = add (y0, mul (c[2], y[2]));
+            y0 = add (y0, mul (c[3], y[3]));
 
-        auto y = add (add (sub (add (add (h[0], h[6]), mul (a, add (h[1], h[5]))), add (h[2], h[4])), mul (b, h[3])),
-                      mul (c[0], h[7]));
-        y = add (y, mul (c[1], h[8]));
-        y = add (y, mul (c[2], h[9]));
-        y = add (y, mul (c[3], h[10]));
+            outputs[bank][channel][next] = outputs[bank][channel][next + outputTaps] = y0;
+            result[channel] = y0;
+        }
 
-        h[10] = h[9];
-        h[9] = h[8];
-        h[8] = h[7];
-        h[7] = y;
-        return y;
+        inputPosition[bank] = p;
+        outputPosition[bank] = next;
     }
 };
 
@@ -245,16 +297,6 @@ inline double preDriveStages (float amount) noexcept
     return twice * twice;
 }
 
-/** The pre-drive's noise shaping on one value: this sample's noise at the value's own
-    scale in, the previous sample's out. */
-inline double shapeNoise (double x, double& lastNoise, uint32_t& random) noexcept
-{
-    const auto noise = (double) SoundState::nextRandom (random) / (32767.0 * 0x1p86) * exponentScale (x);
-    const auto result = x + noise - lastNoise;
-    lastNoise = noise;
-    return result;
-}
-
 inline uint32_t xorshift (uint32_t state) noexcept
 {
     state ^= state << 13;
@@ -308,12 +350,24 @@ KESTRELON_AVX2_FMA inline void processGroup (Chain& chain,
         const auto m0 = preDriveStages (controls[s * stride].amount), m1 = preDriveStages (controls[second * stride].amount);
         const auto values = saturate (_mm256_setr_pd (x[s][0], x[s][1], x[second][0], x[second][1]),
                                       _mm256_setr_pd (m0, m0, m1, m1));
-        double saturated[4];
-        _mm256_storeu_pd (saturated, values);
+
+        // This sample's noise at each value's own scale in, the previous sample's out.
+        uint32_t draws[4] {};
+
+        for (size_t i = 0; i < (second > s ? 4u : 2u); ++i)
+            draws[i] = (uint32_t) SoundState::nextRandom (chain.random);
+
+        const auto noise = mul (_mm256_div_pd (toDouble (draws[0], draws[1], draws[2], draws[3]), splat (32767.0 * 0x1p86)),
+                                exponentScales (values));
+        const auto lastNoise = _mm_loadu_pd (chain.lastNoise);
+        const auto previous = _mm256_insertf128_pd (_mm256_castpd128_pd256 (lastNoise), _mm256_castpd256_pd128 (noise), 1);
+        double shaped[4];
+        _mm256_storeu_pd (shaped, sub (add (values, noise), previous));
+        _mm_storeu_pd (chain.lastNoise, second > s ? _mm256_extractf128_pd (noise, 1) : _mm256_castpd256_pd128 (noise));
 
         for (int t = s; t <= second; ++t)
             for (size_t c = 0; c < 2; ++c)
-                x[t][c] = shapeNoise (saturated[2 * (size_t) (t - s) + c], chain.lastNoise[c], chain.random);
+                x[t][c] = shaped[2 * (size_t) (t - s) + c];
     }
 
     Vec bandInput[(size_t) S][2];
@@ -332,9 +386,9 @@ KESTRELON_AVX2_FMA inline void processGroup (Chain& chain,
     for (int s = 0; s < S; ++s)
     {
         const auto bank = (chain.bank + s) & 1;
-        const auto left = chain.bands.step (bank, 0, bandInput[s][0]);
-        const auto right = chain.bands.step (bank, 1, bandInput[s][1]);
-        sums[s] = toneSums (left, right);
+        Vec filtered[2];
+        chain.bands.step (bank, bandInput[s], filtered);
+        sums[s] = toneSums (filtered[0], filtered[1]);
     }
 
     chain.bank = (chain.bank + S) & 1;
@@ -343,22 +397,26 @@ KESTRELON_AVX2_FMA inline void processGroup (Chain& chain,
     {
         const auto second = s + 1 < S ? s + 1 : s;
         const auto g0 = controls[s * stride].driveGain, g1 = controls[second * stride].driveGain;
-        double driven[4];
-        _mm256_storeu_pd (driven, drive (sums[s], sums[second], _mm256_setr_pd (g0, g1, g0, g1)));
+        const auto driven = drive (sums[s], sums[second], _mm256_setr_pd (g0, g1, g0, g1));
+
+        // Lanes: left of both samples, then right of both.
+        const auto ditherValues = sub (toDouble (dither[s][0], dither[second][0], dither[s][1], dither[second][1]),
+                                       splat (2147483647.0));
+        const auto wet = add (driven, mul (mul (ditherValues, splat (5.5e-36)), exponentScales (driven)));
+
+        const auto& k0 = controls[s * stride];
+        const auto& k1 = controls[second * stride];
+        const auto wetGains = _mm256_setr_pd (k0.wet, k1.wet, k0.wet, k1.wet);
+        const auto dryGains = _mm256_setr_pd (k0.dry, k1.dry, k0.dry, k1.dry);
+        const auto outputGains = _mm256_setr_pd (k0.outputGain, k1.outputGain, k0.outputGain, k1.outputGain);
+        const auto dryValues = _mm256_setr_pd (dry[s][0], dry[second][0], dry[s][1], dry[second][1]);
+        float results[4];
+        _mm_storeu_ps (results, _mm256_cvtpd_ps (mul (add (mul (wetGains, wet), mul (dryGains, dryValues)), outputGains)));
 
         for (int t = s; t <= second; ++t)
-        {
-            const auto& k = controls[t * stride];
-
             for (size_t c = 0; c < 2; ++c)
-            {
-                const auto value = driven[2 * c + (size_t) (t - s)];
-                const auto wet = value + ((double) dither[t][c] - 2147483647.0) * 5.5e-36 * exponentScale (value);
-
                 if (outputs[c] != nullptr)
-                    outputs[c][n + t] = (float) ((k.wet * wet + k.dry * dry[t][c]) * k.outputGain);
-            }
-        }
+                    outputs[c][n + t] = results[2 * c + (size_t) (t - s)];
     }
 }
 
