@@ -192,7 +192,7 @@ TEST_F (VectorisedSound, ReadsAMissingInputAsSilenceAndLeavesAMissingOutputAlone
     EXPECT_EQ (vectorised.getSample (1, 100), bassLine (48000.0, 0.25).getSample (1, 100));
 }
 
-TEST (SoundPath, FallsBackToTheScalarPathWithoutAvx2)
+TEST (SoundPath, IsVectorisedByDefaultWhereTheCpuRunsIt)
 {
     KestrelonProcessor processor;
     EXPECT_EQ (processor.getSoundPath(), VectorisedSoundChain::isSupported() ? Path::vectorised : Path::scalar);
