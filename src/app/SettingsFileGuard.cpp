@@ -64,10 +64,11 @@ std::optional<juce::String> valueTextOf (const juce::XmlElement& value)
     return value.getStringAttribute (valueAttribute);
 }
 
+/** A regular file, or a link to one (settings kept with other dot-files often are). */
 bool isRegularFile (const juce::File& file)
 {
     struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 bool existsAtAll (const juce::File& file)

@@ -1,5 +1,7 @@
 #include "EndToEndFixture.h"
 
+#include "Subprocess.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrelon::e2e
@@ -20,7 +22,7 @@ TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillS
                             "<PROPERTIES><?x?>t<VALUE name=\"posX\" val=\"10\"/></PROPERTIES>\n");
     const auto settingsFile = sandbox->getSettingsFile();
     ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settingsFile.replaceWithText (bad));
+    ASSERT_TRUE (settingsFile.replaceWithData (bad.toRawUTF8(), bad.getNumBytesAsUTF8()));
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
     ASSERT_TRUE (app.start());
@@ -31,9 +33,10 @@ TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillS
     ASSERT_EQ (aside.size(), 1);
     EXPECT_EQ (aside.getFirst().loadFileAsString(), bad);
 
-    // The message about it, over the window.
-    juce::Thread::sleep (1500);
-    app.saveScreenshot (artifacts.getChildFile ("refused-settings.png"));
+    // The message about it, over the window: a window of its own, so the whole screen.
+    juce::Thread::sleep (4000);
+    const auto shot = artifacts.getChildFile ("refused-settings.png");
+    Subprocess::run ({ "import", "-display", display->getName(), "-window", "root", shot.getFullPathName() }, {}, 20000);
 
     // Quitting closes the message first, then saves a fresh file.
     app.requestQuit();
