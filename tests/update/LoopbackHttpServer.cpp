@@ -191,6 +191,9 @@ void LoopbackHttpServer::serve (int client)
             reply = found->second;
     }
 
+    for (int waited = 0; waited < reply.headerDelayMs && ! stopping; waited += pollIntervalMs)
+        juce::Thread::sleep (pollIntervalMs);
+
     juce::String header;
     header << "HTTP/1.0 " << reply.status << " " << statusText (reply.status) << "\r\n"
            << "Connection: close\r\n";

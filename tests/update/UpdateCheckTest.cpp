@@ -224,4 +224,19 @@ TEST_F (UpdateCheck, ClosingTheEditorDuringACheckCallsNoListener)
 
     EXPECT_TRUE (findNewVersionWindows().empty());
 }
+
+TEST_F (UpdateCheck, ClosingTheEditorDuringTheProbeEndsIt)
+{
+    auto silent = LoopbackHttpServer::Reply::text ("late");
+    silent.headerDelayMs = 60000;   // far beyond the probe's time-out
+    server.setReply ("/probe", silent);
+
+    editor->checkForLatestUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return server.getRequestCount ("/probe") == 1; }, outcomeTimeoutMs));
+
+    editor.reset();
+    runMessageLoopFor (500);
+
+    EXPECT_EQ (server.getRequestCount (documentPath), 0);
+}
 } // namespace

@@ -1,0 +1,98 @@
+#include "update/UpdateTestSupport.h"
+
+#include "editor/EditorFixture.h"
+#include "editor/PluginLookAndFeel.h"
+#include "update/PluginLatestVersionChecker.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kestrelon::test;
+
+/** Grabs the whole X screen into a PNG file with ImageMagick's import. */
+juce::Image takeScreenshot (const juce::File& file)
+{
+    juce::ChildProcess import;
+
+    if (! import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
+        || ! import.waitForProcessToFinish (20000) || import.getExitCode() != 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+class UpdateScreenshot  : public EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (auto* window : findNewVersionWindows())
+            window->exitModalState (0);
+
+        for (auto* message : findUpdateMessages (*editor))
+            cmn::closeEnclosingDialog (*message);
+
+        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        EditorFixture::TearDown();
+    }
+
+    const juce::File folder { juce::File (KESTRELON_BINARY_DIR).getChildFile ("update") };
+};
+
+TEST_F (UpdateScreenshot, TheNewVersionWindowOverTheEditor)
+{
+    ASSERT_TRUE (folder.createDirectory());
+
+    editor->setTopLeftPosition (200, 150);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    cmn::PluginLatestVersionUserDialog::show (*editor->getVersionChecker(), "Vexmora-Kestrelon",
+                                              "Version 1.0.1\n- A smoother drive stage\n- Presets load faster\n"
+                                              "- The spectrum display follows the window's size");
+    ASSERT_TRUE (runMessageLoopUntil ([] { return ! findNewVersionWindows().empty(); }));
+    runMessageLoopFor (1000);   // let both windows be mapped and painted
+
+    auto* window = findNewVersionWindows().front();
+    const auto content = window->getContentComponent()->getScreenBounds();
+    const auto shot = takeScreenshot (folder.getChildFile ("new-version-over-editor.png"));
+    ASSERT_TRUE (shot.isValid());
+
+    const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
+    EXPECT_EQ (shot.getPixelAt (content.getX() + 10, content.getBottom() - 10), background);
+
+    // The info icon stands at (20, 17, 64, 64) of the content.
+    int iconPixels = 0;
+
+    for (int y = 17; y < 81; ++y)
+        for (int x = 20; x < 84; ++x)
+            if (shot.getPixelAt (content.getX() + x, content.getY() + y) != background)
+                ++iconPixels;
+
+    EXPECT_GT (iconPixels, 200);
+
+    // The window lies over the editor, which still shows around it.
+    EXPECT_TRUE (editor->getScreenBounds().contains (content.getCentre()));
+}
+
+TEST_F (UpdateScreenshot, TheNoInternetMessageOverTheEditor)
+{
+    ASSERT_TRUE (folder.createDirectory());
+
+    editor->setTopLeftPosition (200, 150);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    cmn::VersionIsAppOfDateDialog::showNoInternet (editor.get());
+    runMessageLoopFor (1000);
+
+    const auto shot = takeScreenshot (folder.getChildFile ("no-internet-message.png"));
+    ASSERT_TRUE (shot.isValid());
+    ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
+
+    const auto message = findUpdateMessages (*editor).front()->getScreenBounds();
+    EXPECT_EQ (shot.getPixelAt (message.getX() + 5, message.getY() + 5),
+               cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour);
+}
+} // namespace
