@@ -15,6 +15,8 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
+class PluginPresetManager;
+class PluginPresetCombo;
 
 //==============================================================================
 /**
@@ -56,6 +58,18 @@ public:
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
+    PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
+    PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
+
+    //==============================================================================
+    /** The preset operations the toolbar uses; each does nothing or answers false
+        without a preset manager. */
+    void selectPreviousPreset();
+    bool canSelectPreviousPreset() const;
+    void selectNextPreset();
+    bool canSelectNextPreset() const;
+    void askUserToDeletePreset();
+    bool isCurrentPresetUser() const;
 
     //==============================================================================
     /** Heights of the bars and the band of frequency labels under the spectrum display. */
@@ -135,6 +149,7 @@ protected:
     int renderMode = noRenderMode;
     juce::String renderName;
     PluginProcessor& processor;
+    std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PluginRightPanel> rightPanel;
@@ -142,6 +157,9 @@ protected:
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
+
+    /** The preset selector, which the toolbar places; it goes before the manager. */
+    std::unique_ptr<PluginPresetCombo> presetCombo;
 
     juce::Rectangle<int> spectrumArea;
 
