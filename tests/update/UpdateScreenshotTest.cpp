@@ -10,16 +10,32 @@ namespace
 {
 using namespace kestrelon::test;
 
-/** Grabs the whole X screen into a PNG file with ImageMagick's import. */
-juce::Image takeScreenshot (const juce::File& file)
+/** The editor as it shows on screen with the given windows over it, each drawn by
+    itself at its place relative to the editor, and saved as a PNG file. (Grabbing the
+    X screen instead would catch the windows of tests running alongside.) */
+juce::Image takeScreenshot (juce::Component& editor, const std::vector<juce::Component*>& windowsOnTop,
+                            const juce::File& file)
 {
-    juce::ChildProcess import;
+    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
-    if (! import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
-        || ! import.waitForProcessToFinish (20000) || import.getExitCode() != 0)
+    {
+        juce::Graphics g (image);
+
+        for (auto* window : windowsOnTop)
+        {
+            const auto place = window->getScreenPosition() - editor.getScreenPosition();
+            g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), place.x, place.y);
+        }
+    }
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
         return {};
 
-    return juce::ImageFileFormat::loadFrom (file);
+    return image;
 }
 
 class UpdateScreenshot  : public EditorFixture
@@ -54,9 +70,13 @@ TEST_F (UpdateScreenshot, TheNewVersionWindowOverTheEditor)
     ASSERT_TRUE (runMessageLoopUntil ([] { return ! findNewVersionWindows().empty(); }));
     runMessageLoopFor (1000);   // let both windows be mapped and painted
 
+    // The window centres itself on the screen; on a screen of any size, put it over the editor.
     auto* window = findNewVersionWindows().front();
-    const auto content = window->getContentComponent()->getScreenBounds();
-    const auto shot = takeScreenshot (folder.getChildFile ("new-version-over-editor.png"));
+    window->setCentrePosition (editor->getScreenBounds().getCentre());
+    runMessageLoopFor (200);
+
+    const auto content = window->getContentComponent()->getScreenBounds() - editor->getScreenPosition();
+    const auto shot = takeScreenshot (*editor, { window }, folder.getChildFile ("new-version-over-editor.png"));
     ASSERT_TRUE (shot.isValid());
 
     const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
@@ -73,7 +93,7 @@ TEST_F (UpdateScreenshot, TheNewVersionWindowOverTheEditor)
     EXPECT_GT (iconPixels, 200);
 
     // The window lies over the editor, which still shows around it.
-    EXPECT_TRUE (editor->getScreenBounds().contains (content.getCentre()));
+    EXPECT_TRUE (editor->getLocalBounds().contains (content));
 }
 
 TEST_F (UpdateScreenshot, TheNoInternetMessageOverTheEditor)
@@ -87,11 +107,11 @@ TEST_F (UpdateScreenshot, TheNoInternetMessageOverTheEditor)
     cmn::VersionIsAppOfDateDialog::showNoInternet (editor.get());
     runMessageLoopFor (1000);
 
-    const auto shot = takeScreenshot (folder.getChildFile ("no-internet-message.png"));
+    const auto shot = takeScreenshot (*editor, {}, folder.getChildFile ("no-internet-message.png"));
     ASSERT_TRUE (shot.isValid());
     ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
 
-    const auto message = findUpdateMessages (*editor).front()->getScreenBounds();
+    const auto message = findUpdateMessages (*editor).front()->getScreenBounds() - editor->getScreenPosition();
     EXPECT_EQ (shot.getPixelAt (message.getX() + 5, message.getY() + 5),
                cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour);
 }
