@@ -1,5 +1,7 @@
 #include "app/StndlPluginHolder.h"
 
+#include "platform/SafeXmlReader.h"
+
 namespace cmn
 {
 namespace
@@ -195,7 +197,7 @@ void StndlPluginHolder::reloadAudioDeviceState()
 
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue (audioSetupKey);
+        savedState = SafeXmlReader::parse (settings->getValue (audioSetupKey));
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 
