@@ -1,5 +1,6 @@
 #include "presets/PresetFixture.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
 
@@ -267,7 +268,7 @@ TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 
     // Temporary files that the kills left behind are never preset files.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        EXPECT_TRUE (file == target || PresetFiles::isTemporaryFileName (file.getFileName())) << file.getFileName();
+        EXPECT_TRUE (file == target || cmn::AtomicFileWriter::isTemporaryFileName (file.getFileName())) << file.getFileName();
 
     folder.deleteRecursively();
 }

@@ -1,6 +1,6 @@
 #include "update/LoopbackHttpServer.h"
 #include "update/RecordingOpener.h"
-#include "update/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 
 #include "support/MessageLoop.h"
 #include "update/PluginLatestVersionDownloader.h"

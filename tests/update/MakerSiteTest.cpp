@@ -1,6 +1,6 @@
 #include "update/MakerSite.h"
 
-#include "update/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "update/LoopbackHttpServer.h"
 #include "update/SafeWebRequest.h"
-#include "update/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 
 #include "support/MessageLoop.h"
 

@@ -1,5 +1,5 @@
 #include "update/LoopbackHttpServer.h"
-#include "update/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "update/UpdateTestSupport.h"
 
 #include "editor/EditorFixture.h"
