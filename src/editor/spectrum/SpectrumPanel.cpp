@@ -84,7 +84,8 @@ juce::String SpectrumPanel::frequencyLabelText (float frequency)
 //==============================================================================
 void SpectrumPanel::timerCallback()
 {
-    if (processor.spectrumChanged())
+    // A minimised window draws nothing; it is drawn whole when it shows again.
+    if (processor.spectrumChanged() && isShowing())
         repaint (plotArea);
 }
 
@@ -167,7 +168,7 @@ void SpectrumPanel::drawBackground (juce::Graphics& g)
 
     if (backgroundImage.getBounds() != imageBounds || backgroundHasLabels != showFrequencyLabels)
     {
-        backgroundImage = juce::Image (juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), false);
+        backgroundImage = juce::Image (juce::Image::RGB, imageBounds.getWidth(), imageBounds.getHeight(), false);
         backgroundHasLabels = showFrequencyLabels;
 
         juce::Graphics imageGraphics (backgroundImage);

@@ -25,8 +25,9 @@ struct SpectrumDbLine
     A logarithmic frequency grid from 20 Hz to 20 kHz and a level scale from -96 dB to
     +12 dB, the input curve filled and the output curve on top of it. A 33 ms timer
     repaints the plot area whenever either of the processor's analysers produced a new
-    frame. The background, grid and scale are drawn once per size and scale into an
-    image, so a frame draws only the curves over a copy of it. Message thread only.
+    frame, while the window shows. The background, grid and scale are drawn once per
+    size and scale into an image, so a frame draws only the curves over a copy of it.
+    Message thread only.
 */
 class SpectrumPanel  : public juce::Component,
                        public juce::Timer
