@@ -30,6 +30,10 @@ for program in "$tree"/tests/fuzz/*Fuzzer; do
 
     args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
           -artifact_prefix="$findings/")
+    if [ -f "tests/fuzz/options/$name" ]; then
+        mapfile -t extra < "tests/fuzz/options/$name"
+        args+=("${extra[@]}")
+    fi
     if [ -f "tests/fuzz/dict/$name.dict" ]; then
         args+=(-dict="tests/fuzz/dict/$name.dict")
     fi

@@ -2,6 +2,7 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "editor/PluginLookAndFeel.h"
+#include "platform/SafeNumberReader.h"
 
 namespace cmn
 {
@@ -68,9 +69,16 @@ juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
     const auto current = getBounds();
     juce::Point<int> stored { unsetPosition, unsetPosition };
 
+    // Read as numbers of any length (the framework's integer reading overflows on some)
+    // and kept far inside the int range, so adding a window size cannot overflow.
+    const auto readPosition = [this] (const char* key)
+    {
+        const auto value = SafeNumberReader::readFinite (settings->getValue (key, juce::String (unsetPosition)));
+        return value.has_value() ? (int) juce::jlimit (-1.0e6, 1.0e6, *value) : unsetPosition;
+    };
+
     if (settings != nullptr)
-        stored = { settings->getIntValue (posXKey, unsetPosition),
-                   settings->getIntValue (posYKey, unsetPosition) };
+        stored = { readPosition (posXKey), readPosition (posYKey) };
 
     // The display look-ups can come back empty (no screen known yet): guard both.
     const auto& displays = juce::Desktop::getInstance().getDisplays();

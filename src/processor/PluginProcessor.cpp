@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "platform/SafeNumberReader.h"
 #include "platform/SafeXmlReader.h"
 #include "processor/KestrelonProduct.h"
 
@@ -80,8 +81,7 @@ std::optional<double> readFiniteAttribute (const juce::XmlElement& element, cons
     if (! element.hasAttribute (name.toString()))
         return std::nullopt;
 
-    const auto value = element.getDoubleAttribute (name);
-    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    return SafeNumberReader::readFinite (element.getStringAttribute (name));
 }
 
 /** The XML of a state block, or nothing for a block that is none. The stored length

@@ -1,5 +1,6 @@
 #include "update/PluginLatestVersionChecker.h"
 
+#include "platform/SafeJsonReader.h"
 #include "processor/KestrelonProduct.h"
 #include "update/ConnectivityProbe.h"
 #include "update/PluginLatestVersionDownloader.h"
@@ -154,7 +155,7 @@ void PluginLatestVersionChecker::run()
 
     if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes))
     {
-        auto reply = juce::JSON::parse (body);
+        auto reply = SafeJsonReader::parse (body);
         const juce::ScopedLock lock (replyLock);
         replyDocument = std::move (reply);
     }

@@ -48,9 +48,14 @@ juce::MemoryBlock StateProbe::getState()
     return block;
 }
 
+cmn::PluginProcessor& StateProbe::getProcessor()
+{
+    return dynamic_cast<cmn::PluginProcessor&> (*processor);
+}
+
 std::vector<std::uint8_t> StateProbe::snapshot()
 {
-    auto& p = dynamic_cast<cmn::PluginProcessor&> (*processor);
+    auto& p = getProcessor();
     juce::MemoryOutputStream out;
 
     for (auto* parameter : p.getParameters())

@@ -8,6 +8,11 @@
 /** libFuzzer's entry point, one per target. */
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
 
+namespace cmn
+{
+class PluginProcessor;
+}
+
 namespace kestrelon::fuzz
 {
 /** JUCE set up once for the whole run and never shut down, with a message manager on
@@ -35,6 +40,8 @@ public:
 
     /** Everything a state block restores, as comparable bytes. */
     std::vector<std::uint8_t> snapshot();
+
+    cmn::PluginProcessor& getProcessor();
 
     /** Restores the block, writes the state, restores that into the reset processor:
         both must give the same snapshot, or the run stops. */

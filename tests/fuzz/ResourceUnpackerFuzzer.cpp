@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size < 4)
         return 0;
 
-    // Kept to 1 MiB, so a declared size cannot ask for more memory than the run has.
-    const auto declared = (std::int32_t) (juce::ByteOrder::littleEndianInt (data) % (1u << 20));
+    // Kept to 64 KiB, more than any icon, so the run does not spend its time
+    // allocating blocks for sizes no stream of a few kilobytes reaches.
+    const auto declared = (std::int32_t) (juce::ByteOrder::littleEndianInt (data) % (1u << 16));
     const auto stored = data + 4;
     const auto storedSize = (std::int32_t) (size - 4);
 

@@ -256,6 +256,20 @@ TEST (StateBlock, EditorSizeTextOfAnyLength)
     }
 }
 
+TEST (StateBlock, NumbersWithEndlessExponentsReadAsNoNumber)
+{
+    // The framework's own number reading overflows an int on such exponents.
+    KestrelonProcessor processor;
+    processor.controlPanelCentre = { 0.3f, 0.4f };
+    const auto block = envelope ("<state><params><PARAM id=\"drive\" value=\"5.74081e8202495575\"/></params>"
+                                 "<otherState ctrl.x=\"1e-8202495575\" wnd.x=\"1e99999999999\" wnd.y=\"600\"/></state>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (processor.parameterTree.getRawParameterValue ("drive")->load(), 50.0f);
+    EXPECT_FLOAT_EQ (processor.controlPanelCentre.x, 0.3f);
+    EXPECT_EQ (processor.lastEditorSize, juce::Point<int> (-1, -1));
+}
+
 TEST (StateBlock, HalfAnEditorSizeIsNoSize)
 {
     KestrelonProcessor processor;

@@ -1,0 +1,38 @@
+// The version document a server sends, read as the update check reads it: the
+// reply text parsed as JSON through the safe reader (at most the checker's reply size), the entry for this
+// system taken as text, its version and size read as numbers.
+
+#include "FuzzSupport.h"
+
+#include "platform/SafeJsonReader.h"
+#include "update/PluginLatestVersionChecker.h"
+#include "update/PluginVersion.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    using Checker = cmn::PluginLatestVersionChecker;
+
+    if (size > (size_t) Checker::maxReplyBytes)
+        return 0;
+
+    const auto reply = cmn::SafeJsonReader::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    const auto& entry = reply[juce::Identifier (Checker::getOperatingSystemName())];
+
+    if (! entry.isObject())
+        return 0;
+
+    const auto text = [&entry] (const char* name)
+    {
+        const auto& value = entry[name];
+        return value.isObject() || value.isArray() ? juce::String() : value.toString();
+    };
+
+    cmn::VersionTriple version;
+
+    if (Checker::parseVersion (text ("version"), version))
+        Checker::isNewerVersion (version, Checker::getCurrentVersion());
+
+    cmn::PluginVersion::readNumber (text ("size"));
+    cmn::PluginVersion::parseLeniently (text ("version"));
+    return 0;
+}

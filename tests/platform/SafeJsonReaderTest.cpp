@@ -1,0 +1,43 @@
+#include "platform/SafeJsonReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using cmn::SafeJsonReader;
+
+struct JsonCase
+{
+    const char* what;
+    juce::String text;
+    bool accepted;
+};
+
+std::ostream& operator<< (std::ostream& os, const JsonCase& c)   { return os << c.what; }
+
+class SafeJsonReaderInput : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P (SafeJsonReaderInput, ParsesPlainRepliesAndRefusesWhatWouldOverflow)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (! SafeJsonReader::parse (c.text).isVoid(), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
+    JsonCase { "a version document", R"({ "Linux": { "version": "1.0.1", "size": 1234567, "url": "u" } })", true },
+    JsonCase { "nesting at the limit", juce::String::repeatedString ("[", 32) + juce::String::repeatedString ("]", 32), true },
+    JsonCase { "brackets and digits inside strings", "{ \"a\": \"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[ 12345678901234567890 \\\" [\" }", true },
+    JsonCase { "eighteen digits", "{ \"size\": 123456789012345678 }", true },
+    JsonCase { "nesting past the limit", juce::String::repeatedString ("[", 33) + juce::String::repeatedString ("]", 33), false },
+    JsonCase { "a reply of nothing but opening brackets", juce::String::repeatedString ("[", 65536), false },
+    JsonCase { "objects past the limit", juce::String::repeatedString ("{\"a\":", 40), false },
+    JsonCase { "nineteen digits", "{ \"size\": 5888888888888888888 }", false },
+    JsonCase { "not JSON", "{ \"Linux\": ", false }));
+
+TEST (SafeJsonReader, ReadsTheValues)
+{
+    const auto reply = SafeJsonReader::parse (R"({ "Linux": { "version": "1.0.1", "size": 1234567 } })");
+    EXPECT_EQ (reply["Linux"]["version"].toString(), "1.0.1");
+    EXPECT_EQ ((juce::int64) reply["Linux"]["size"], 1234567);
+}
+} // namespace
