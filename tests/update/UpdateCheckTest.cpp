@@ -133,6 +133,7 @@ TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
         { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)) },
         { "same version", Reply::text (entry (juce::String (R"("version": "1.0.0", )") + url)) },
         { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)) },
+        { "brackets nested past any reply (the stack ran out)", Reply::text (juce::String::repeatedString ("[", 60000)) },
         { "reply over 64 KiB", Reply::text (newer.replace ("{ \"Linux\"", "{ \"pad\": \"" + juce::String::repeatedString ("p", 70000) + "\", \"Linux\"")) },
     };
 
