@@ -9,7 +9,9 @@ bool SafeJsonReader::isWithinLimits (const juce::String& text, Limits limits)
     bool inString = false;
     bool escaped = false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    // Byte by byte: every character that matters is ASCII, no byte of a multi-byte
+    // character is, and stepping by characters could overrun text that is not valid UTF-8.
+    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
         const auto c = *p;
 

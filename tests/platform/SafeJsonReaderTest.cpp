@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
     JsonCase { "a reply of nothing but opening brackets", juce::String::repeatedString ("[", 65536), false },
     JsonCase { "objects past the limit", juce::String::repeatedString ("{\"a\":", 40), false },
     JsonCase { "nineteen digits", "{ \"size\": 5888888888888888888 }", false },
-    JsonCase { "not JSON", "{ \"Linux\": ", false }));
+    JsonCase { "not JSON", "{ \"Linux\": ", false },
+    JsonCase { "bytes that are no UTF-8", juce::String::fromUTF8 ("{ \"a\": \"\xFF\xFF\xFF", 10), false }));
 
 TEST (SafeJsonReader, ReadsTheValues)
 {
