@@ -6,6 +6,8 @@ bool SafeJsonReader::isWithinLimits (const juce::String& text, Limits limits)
 {
     int depth = 0;
     int digits = 0;
+    int exponentDigits = -1;   // counting while inside a number's exponent
+    char previous = 0;
     bool inString = false;
     bool escaped = false;
 
@@ -27,10 +29,25 @@ bool SafeJsonReader::isWithinLimits (const juce::String& text, Limits limits)
             continue;
         }
 
-        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+        const auto isDigit = c >= '0' && c <= '9';
+        digits = isDigit ? digits + 1 : 0;
 
         if (digits > limits.maxDigits)
             return false;
+
+        // The exponent of a number: after an "e" that follows a digit or a point,
+        // then an optional sign, digits.
+        if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
+            exponentDigits = 0;
+        else if (exponentDigits >= 0 && isDigit)
+            ++exponentDigits;
+        else if (! (exponentDigits == 0 && (c == '+' || c == '-')))
+            exponentDigits = -1;
+
+        if (exponentDigits > limits.maxExponentDigits)
+            return false;
+
+        previous = c;
 
         if (c == '"')
             inString = true;

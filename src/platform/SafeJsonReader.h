@@ -8,10 +8,10 @@ namespace cmn
 
     juce::JSON parses by recursion, one level per nested array or object, so a
     reply of a few kilobytes of "[" runs the stack out and ends the program; and it
-    reads a long run of digits into a 64-bit integer that overflows. This reader
-    looks at the text first and refuses (returns a void var for) nesting deeper
-    than the limit and any number with more digits than the limit, then parses
-    with juce::JSON. What it refuses reads as nothing, as text that is no JSON does. */
+    reads a long run of digits into a 64-bit integer, and an exponent into an int,
+    that overflow. This reader looks at the text first and refuses (returns a void
+    var for) nesting deeper than the limit and any number with more digits, or
+    exponent digits, than the limits, then parses with juce::JSON. What it refuses reads as nothing, as text that is no JSON does. */
 class SafeJsonReader
 {
 public:
@@ -19,6 +19,7 @@ public:
     {
         int maxDepth = 32;    ///< arrays and objects inside each other
         int maxDigits = 18;   ///< digits in a row outside strings (fits a 64-bit integer)
+        int maxExponentDigits = 4;  ///< digits of a number's exponent (the framework's int overflows)
     };
 
     static juce::var parse (const juce::String& text, Limits limits);

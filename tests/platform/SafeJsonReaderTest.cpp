@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
     JsonCase { "nesting past the limit", juce::String::repeatedString ("[", 33) + juce::String::repeatedString ("]", 33), false },
     JsonCase { "a reply of nothing but opening brackets", juce::String::repeatedString ("[", 65536), false },
     JsonCase { "objects past the limit", juce::String::repeatedString ("{\"a\":", 40), false },
+    JsonCase { "exponents of four digits", "[ 1e1000, 2.5E-0001, 3e+12 ]", true },
+    JsonCase { "an exponent of ten digits", "{ \"size\": 1e8202495575 }", false },
+    JsonCase { "a signed exponent of five digits", "[ 0.5e-99999 ]", false },
     JsonCase { "nineteen digits", "{ \"size\": 5888888888888888888 }", false },
     JsonCase { "not JSON", "{ \"Linux\": ", false },
     JsonCase { "bytes that are no UTF-8", juce::String::fromUTF8 ("{ \"a\": \"\xFF\xFF\xFF", 10), false }));
