@@ -1,5 +1,6 @@
 #include "app/StndlPluginHolder.h"
 
+#include "platform/SafeNumberReader.h"
 #include "platform/SafeXmlReader.h"
 #include "app/SettingsComponent.h"
 #include "editor/FullClientDialog.h"
@@ -8,6 +9,37 @@ namespace cmn
 {
 namespace
 {
+    /** The stored device set-up, its rate and buffer size read as numbers of any
+        length: the device manager reads them with the framework's number reading,
+        which overflows on some texts. A number that is none is dropped (the device's
+        own value is used). */
+    std::unique_ptr<juce::XmlElement> readDeviceSetUp (const juce::String& text)
+    {
+        auto setUp = SafeXmlReader::parse (text);
+
+        if (setUp == nullptr)
+            return nullptr;
+
+        const auto tame = [&setUp] (const char* name, double limit, bool whole)
+        {
+            if (! setUp->hasAttribute (name))
+                return;
+
+            const auto value = SafeNumberReader::readFinite (setUp->getStringAttribute (name));
+
+            if (! value.has_value())
+                setUp->removeAttribute (name);
+            else if (whole)
+                setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, *value));
+            else
+                setUp->setAttribute (name, juce::jlimit (0.0, limit, *value));
+        };
+
+        tame ("audioDeviceRate", 1.0e7, false);
+        tame ("audioDeviceBufferSize", 1 << 20, true);
+        return setUp;
+    }
+
     std::unique_ptr<juce::AudioProcessor> createProductProcessor()
     {
         return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
@@ -269,7 +301,7 @@ void StndlPluginHolder::reloadAudioDeviceState()
 
     if (settings != nullptr)
     {
-        savedState = SafeXmlReader::parse (settings->getValue (audioSetupKey));
+        savedState = readDeviceSetUp (settings->getValue (audioSetupKey));
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 

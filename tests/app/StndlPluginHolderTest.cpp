@@ -115,6 +115,18 @@ TEST (StndlPluginHolder, StoresTheMuteFlagAndKeepsAStoredSetUpWhoseDevicesAreMis
     EXPECT_FALSE (reread.getBoolValue (cmn::StndlPluginHolder::shouldMuteInputKey, true));
 }
 
+TEST (StndlPluginHolder, ReadsTheStoredRateAndBufferSizeAsNumbersOfAnyLength)
+{
+    // The framework's own number reading overflows on these texts.
+    const juce::TemporaryFile file (".settings");
+    juce::PropertiesFile settings (file.getFile(), settingsOptions());
+    settings.setValue (cmn::StndlPluginHolder::audioSetupKey,
+                       R"(<DEVICESETUP deviceType="ALSA" audioDeviceRate="1e8202495575" audioDeviceBufferSize="-2147483648"/>)");
+
+    ProbeHolder h (&settings);
+    EXPECT_NE (h.probe, nullptr);
+}
+
 TEST (StndlPluginHolder, DecodesOnlyStateTextWhoseSizeItsCharactersCanHold)
 {
     juce::MemoryBlock block ("state bytes", 11);
