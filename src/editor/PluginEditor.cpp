@@ -1,7 +1,12 @@
 #include "editor/PluginEditor.h"
 
+#include "app/StndlPluginApp.h"
+#include "editor/MainMenuContent.h"
+#include "editor/MainMenuHeader.h"
+#include "editor/PluginAboutBox.h"
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
+#include "editor/PluginPromoBar.h"
 #include "editor/PluginRightPanel.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
@@ -28,6 +33,10 @@ constexpr int plotMargin = 3;
 constexpr int labelWidth = 50;
 constexpr int labelHeight = 15;
 constexpr int leftmostLabelX = 3;
+
+constexpr float menuFontScale = 1.1f;
+constexpr float menuRowScale = 2.5f;
+constexpr int menuTextInset = 12;
 
 float fractionOf (int position, int length) noexcept
 {
@@ -70,8 +79,15 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
 
+    fillMainMenuItems();
+    menuFont = PluginLookAndFeel::getInstance()->mainFont;
+    menuFont.setHeight (menuFont.getHeight() * menuFontScale);
+
     statusBar = std::make_unique<PluginStatusBar> (*this);
     addAndMakeVisible (*statusBar);
+
+    promoBar = std::make_unique<PluginPromoBar> (*this);
+    addAndMakeVisible (*promoBar);
 
     rightPanel = std::make_unique<PluginRightPanel> (*this);
     addChildComponent (*rightPanel);
@@ -161,12 +177,15 @@ void PluginEditor::resized()
     if (isInitialised)
         processor.lastEditorSize = { getWidth(), getHeight() };
 
-    const auto layout = computeLayout (getWidth(), getHeight(), 0,
+    const auto layout = computeLayout (getWidth(), getHeight(), promoBar != nullptr ? PluginPromoBar::barHeight : 0,
                                        rightPanel != nullptr ? rightPanel->getWidth() : 0,
                                        rightPanel != nullptr && rightPanel->isVisible());
 
     if (statusBar != nullptr)
         statusBar->setBounds (layout.statusBar);
+
+    if (promoBar != nullptr)
+        promoBar->setBounds (layout.promoBar);
 
     if (rightPanel != nullptr)
         rightPanel->setBounds (layout.rightPanel);
@@ -177,6 +196,16 @@ void PluginEditor::resized()
         spectrumPanel->setBounds (spectrumArea);
 
     placeControlPanel();
+}
+
+void PluginEditor::removePromoBar()
+{
+    if (promoBar == nullptr)
+        return;
+
+    removeChildComponent (promoBar.get());
+    promoBar.reset();
+    resized();
 }
 
 //==============================================================================
@@ -297,5 +326,89 @@ bool PluginEditor::isInterestedInFileDrag (const juce::StringArray&)
 
 void PluginEditor::filesDropped (const juce::StringArray&, int, int)
 {
+}
+
+//==============================================================================
+void PluginEditor::fillMainMenuItems()
+{
+    const auto standalone = juce::JUCEApplicationBase::isStandaloneApp();
+
+    if (standalone)
+        menuItems.push_back ({ "Audio/MIDI Settings...", [] {} });
+
+    menuItems.push_back ({ "Reset to defaults", [] {} });
+    menuItems.push_back ({ "Open preset folder...", [] {} });
+    menuItems.push_back ({ "Check for latest update...", [] {} });
+    menuItems.push_back ({ "About...", [this] { PluginAboutBox::show (*this); } });
+
+    if (standalone)
+    {
+        menuItems.push_back ({ "Quit", []
+        {
+            // The same as the system's quit request: state first, open dialogs closed.
+            if (auto* app = dynamic_cast<StndlPluginApp*> (juce::JUCEApplicationBase::getInstance()))
+                app->systemRequestedQuit();
+        } });
+    }
+}
+
+const std::vector<MainMenuItem>& PluginEditor::getMainMenuItems() const
+{
+    return menuItems;
+}
+
+int PluginEditor::getMenuRowHeight() const noexcept
+{
+    return juce::roundToInt (menuFont.getHeight() * menuRowScale);
+}
+
+void PluginEditor::postToEditor (std::function<void (PluginEditor&)> action)
+{
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<PluginEditor> (this), action]
+    {
+        if (editor != nullptr)
+            action (*editor);
+    });
+}
+
+int PluginEditor::getNumRows()
+{
+    return (int) getMainMenuItems().size();
+}
+
+void PluginEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    const auto& lf = *PluginLookAndFeel::getInstance();
+
+    if (rowIsSelected)
+        lf.fillRowBackground (g, 0, 0, width, height, 1);
+
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    g.setFont (menuFont);
+    g.setColour (lf.textColour);
+    g.drawText (getMainMenuItems()[(size_t) row].text,
+                juce::Rectangle<int> (menuTextInset, 0, juce::jmax (width - 2 * menuTextInset, 0), juce::jmax (height, 0)),
+                juce::Justification::centredLeft, true);
+}
+
+void PluginEditor::selectedRowsChanged (int lastRowSelected)
+{
+    if (! juce::isPositiveAndBelow (lastRowSelected, getNumRows()))
+        return;
+
+    postToEditor ([lastRowSelected] (PluginEditor& editor)
+    {
+        const auto& items = editor.getMainMenuItems();
+
+        if (juce::isPositiveAndBelow (lastRowSelected, (int) items.size()) && items[(size_t) lastRowSelected].action)
+            items[(size_t) lastRowSelected].action();
+    });
+}
+
+juce::MouseCursor PluginEditor::getMouseCursorForRow (int)
+{
+    return juce::MouseCursor::PointingHandCursor;
 }
 } // namespace cmn

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/MainMenuItem.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
+class PluginPromoBar;
 
 //==============================================================================
 /**
@@ -27,12 +30,19 @@ class PluginStatusBar;
     A product editor derives from it and supplies its control panel through
     createControlPanel(). Construction has two steps: the constructor, then
     initialise(), which the processor calls after giving the editor its size.
+
+    The editor is also the model of the main menu's list: choosing an entry closes
+    the side panel and runs the entry's action one message-loop turn later.
     Message thread only.
 */
 class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::ListBoxModel,
                      public juce::FileDragAndDropTarget
 {
 public:
+    class MainMenuHeader;
+    class MainMenuContent;
+
     explicit PluginEditor (PluginProcessor& processor);
     ~PluginEditor() override;
 
@@ -41,6 +51,9 @@ public:
 
     /** A new control panel for this editor, owned by the caller; nullptr for none. */
     virtual std::unique_ptr<PluginControlPanel> createControlPanel() = 0;
+
+    /** The main menu's entries, in display order. */
+    virtual const std::vector<MainMenuItem>& getMainMenuItems() const;
 
     /** The second construction step: builds the control panel and its controls, raises
         the editor to its minimum size and sets the resize limits. From then on every
@@ -52,6 +65,7 @@ public:
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
+    PluginPromoBar* getPromoBar() const noexcept                { return promoBar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
 
     //==============================================================================
@@ -99,6 +113,10 @@ public:
         text is the display's own (SpectrumPanel::frequencyLabelText). */
     std::vector<FrequencyLabel> getFrequencyLabels() const;
 
+    /** Takes the promotion bar out and deletes it, and gives its space to the other
+        parts; does nothing once it is gone. */
+    void removePromoBar();
+
     //==============================================================================
     /** Selects the window's rendering engine; 10 selects none. */
     void setRenderMode (int mode);
@@ -108,6 +126,18 @@ public:
     const juce::String& getRenderName() const noexcept          { return renderName; }
 
     static constexpr int noRenderMode = 10;
+
+    //==============================================================================
+    /** The font of the main menu's rows. */
+    const juce::Font& getMenuFont() const noexcept              { return menuFont; }
+
+    /** The height of a main-menu row: two and a half times the menu font's. */
+    int getMenuRowHeight() const noexcept;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    juce::MouseCursor getMouseCursorForRow (int row) override;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -123,15 +153,23 @@ protected:
     PluginProcessor& processor;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Font menuFont;
+    std::vector<MainMenuItem> menuItems;
     std::unique_ptr<PluginRightPanel> rightPanel;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
+    std::unique_ptr<PluginPromoBar> promoBar;
 
     juce::Rectangle<int> spectrumArea;
 
 private:
+    void fillMainMenuItems();
+
+    /** Runs an action on the editor one message-loop turn later, if it still exists. */
+    void postToEditor (std::function<void (PluginEditor&)> action);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
 } // namespace cmn
