@@ -6,6 +6,7 @@
 #include "editor/PluginLookAndFeel.h"
 #include "platform/ExternalOpener.h"
 #include "processor/KestrelonProduct.h"
+#include "update/MakerSite.h"
 
 namespace cmn
 {
@@ -24,8 +25,6 @@ constexpr int rightsRowHeight = 24;
 // The link's row sits this far below the top of the working area.
 constexpr int linkRowTop = 154 + 40;
 constexpr int linkRowHeight = 30;
-
-constexpr const char* makerSiteAddress = "https://www.vexmora.example/";
 
 void drawRow (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
               const juce::Font& font, juce::Justification justification)
@@ -58,7 +57,7 @@ PluginAboutBox::PluginAboutBox()
 
 PluginAboutBox::PluginAboutBox (const juce::Image& logoToShow)
     : logo (logoToShow),
-      link (juce::String ("Other software from ") + KestrelonProduct::makerName, juce::URL (makerSiteAddress))
+      link (juce::String ("Other software from ") + KestrelonProduct::makerName, juce::URL (MakerSite::getMakerSiteUrl()))
 {
     const auto& lf = *PluginLookAndFeel::getInstance();
 

@@ -5,8 +5,9 @@
 #include "editor/PluginEditor.h"
 #include "editor/PluginLookAndFeel.h"
 #include "platform/ExternalOpener.h"
+#include "update/MakerSite.h"
 
-#include <cmath>
+#include <iterator>
 
 namespace cmn
 {
@@ -17,18 +18,8 @@ constexpr int defaultWidth = 400;
 constexpr int dismissSize = 20;
 constexpr int dismissMargin = 2;
 
-struct Banner
-{
-    int resourceId;
-    const char* page;
-};
-
-// In the order they are shown.
-constexpr Banner banners[] = {
-    { 1, "https://www.vexmora.example/products/harrier" },
-    { 3, "https://www.vexmora.example/products/merlin" },
-    { 2, "https://www.vexmora.example/products/osprey" },
-};
+// The banners' images in the order they are shown; the product pages follow the same order.
+constexpr int bannerResourceIds[] = { 1, 3, 2 };
 } // namespace
 
 //==============================================================================
@@ -79,9 +70,9 @@ PluginPromoBar::PluginPromoBar (PluginEditor& editorToUse)
 {
     setOpaque (true);
 
-    for (const auto& banner : banners)
+    for (int i = 0; i < (int) std::size (bannerResourceIds); ++i)
     {
-        auto* promo = promos.add (std::make_unique<PromoComponent> (banner.resourceId, banner.page));
+        auto* promo = promos.add (std::make_unique<PromoComponent> (bannerResourceIds[i], MakerSite::getProductPageUrl (i)));
         promo->setAlpha (promos.size() == 1 ? 1.0f : 0.0f);
         addChildComponent (promo);
     }

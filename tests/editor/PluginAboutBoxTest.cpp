@@ -4,6 +4,7 @@
 #include "editor/FullClientDialog.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingOpener.h"
+#include "update/MakerSite.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST_F (AboutBoxInEditor, TheLinkOpensTheMakersSiteThroughTheOpenerAndTheBoxStay
     box->getLink().triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! opener.opened.isEmpty(); }));
 
-    EXPECT_EQ (opener.opened, juce::StringArray ("https://www.vexmora.example/"));
+    EXPECT_EQ (opener.opened, juce::StringArray (cmn::MakerSite::getMakerSiteUrl()));
     kestrelon::test::runMessageLoopFor (50);
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (dialog->isCurrentlyModal());

@@ -5,6 +5,7 @@
 #include "editor/PluginStatusBar.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingOpener.h"
+#include "update/MakerSite.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ namespace
 using cmn::PluginPromoBar;
 using kestrelon::test::runMessageLoopUntil;
 
-constexpr const char* firstPage = "https://www.vexmora.example/products/harrier";
-constexpr const char* secondPage = "https://www.vexmora.example/products/merlin";
-constexpr const char* thirdPage = "https://www.vexmora.example/products/osprey";
+const auto firstPage = cmn::MakerSite::getProductPageUrl (0);
+const auto secondPage = cmn::MakerSite::getProductPageUrl (1);
+const auto thirdPage = cmn::MakerSite::getProductPageUrl (2);
 
 TEST (PluginPromoBar, ABannerFitsWholeAndCentredIntoTheBar)
 {
