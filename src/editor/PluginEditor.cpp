@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "app/StndlPluginApp.h"
+#include "editor/FullClientDialog.h"
 #include "editor/MainMenuContent.h"
 #include "editor/MainMenuHeader.h"
 #include "editor/PluginAboutBox.h"
@@ -10,6 +11,8 @@
 #include "editor/PluginRightPanel.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
+#include "presets/PluginPresetCombo.h"
+#include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -97,10 +100,18 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     spectrumPanel->showFrequencyLabels = false;
     spectrumPanel->repaint();
     addAndMakeVisible (*spectrumPanel);
+
+    presetCombo = std::make_unique<PluginPresetCombo> (*this);
+    addAndMakeVisible (*presetCombo);
+    presetManager = std::make_unique<PluginPresetManager> (processor, PluginPresetManager::getDefaultSubPath(),
+                                                           presetCombo.get());
 }
 
 PluginEditor::~PluginEditor()
 {
+    // An open dialog's content goes now, while everything it may use is still here.
+    FullClientDialog::closeAllDialogsOver (*this);
+
     setRenderMode (noRenderMode);
 
     tooltipWindow->setLookAndFeel (nullptr);
@@ -318,14 +329,49 @@ void PluginEditor::parentHierarchyChanged()
 }
 
 //==============================================================================
-bool PluginEditor::isInterestedInFileDrag (const juce::StringArray&)
+bool PluginEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Dropped files are preset files, which need the preset manager.
-    return false;
+    return presetManager != nullptr && presetManager->isInterestedInPresetFiles (files);
 }
 
-void PluginEditor::filesDropped (const juce::StringArray&, int, int)
+void PluginEditor::filesDropped (const juce::StringArray& files, int, int)
 {
+    if (presetManager != nullptr)
+        presetManager->importPresetFiles (files);
+}
+
+//==============================================================================
+void PluginEditor::selectPreviousPreset()
+{
+    if (presetManager != nullptr)
+        presetManager->selectPreviousPreset();
+}
+
+bool PluginEditor::canSelectPreviousPreset() const
+{
+    return presetManager != nullptr && presetManager->canSelectPreviousPreset();
+}
+
+void PluginEditor::selectNextPreset()
+{
+    if (presetManager != nullptr)
+        presetManager->selectNextPreset();
+}
+
+bool PluginEditor::canSelectNextPreset() const
+{
+    return presetManager != nullptr && presetManager->canSelectNextPreset();
+}
+
+void PluginEditor::askUserToDeletePreset()
+{
+    if (presetManager != nullptr)
+        presetManager->askUserToDeletePreset();
+}
+
+bool PluginEditor::isCurrentPresetUser() const
+{
+    return presetManager != nullptr && presetManager->isCurrentPresetUser();
 }
 
 //==============================================================================

@@ -16,6 +16,8 @@ class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
 class PluginPromoBar;
+class PluginPresetManager;
+class PluginPresetCombo;
 
 //==============================================================================
 /**
@@ -67,6 +69,18 @@ public:
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
     PluginPromoBar* getPromoBar() const noexcept                { return promoBar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
+    PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
+    PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
+
+    //==============================================================================
+    /** The preset operations the toolbar uses; each does nothing or answers false
+        without a preset manager. */
+    void selectPreviousPreset();
+    bool canSelectPreviousPreset() const;
+    void selectNextPreset();
+    bool canSelectNextPreset() const;
+    void askUserToDeletePreset();
+    bool isCurrentPresetUser() const;
 
     //==============================================================================
     /** Heights of the bars and the band of frequency labels under the spectrum display. */
@@ -151,6 +165,7 @@ protected:
     int renderMode = noRenderMode;
     juce::String renderName;
     PluginProcessor& processor;
+    std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Font menuFont;
@@ -161,6 +176,9 @@ protected:
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
     std::unique_ptr<PluginPromoBar> promoBar;
+
+    /** The preset selector, which the toolbar places; it goes before the manager. */
+    std::unique_ptr<PluginPresetCombo> presetCombo;
 
     juce::Rectangle<int> spectrumArea;
 
