@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/MainMenuItem.h"
+#include "update/PluginLatestVersionChecker.h"
 
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@ class PluginPresetCombo;
 */
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ListBoxModel,
+                     public PluginLatestVersionChecker::Listener,
                      public juce::FileDragAndDropTarget
 {
 public:
@@ -142,6 +144,17 @@ public:
     static constexpr int noRenderMode = 10;
 
     //==============================================================================
+    /** Starts a check for a newer version, unless one is on its way (nothing happens
+        then) or the editor is not initialised yet. The result shows as the new-version
+        window, the "up to date" message or the no-internet message. */
+    void checkForLatestUpdate();
+
+    /** Shows the outcome of a finished check. */
+    void versionCheckFinished (PluginLatestVersionChecker& checker) override;
+
+    PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
+
+    //==============================================================================
     /** The font of the main menu's rows. */
     const juce::Font& getMenuFont() const noexcept              { return menuFont; }
 
@@ -181,6 +194,9 @@ protected:
     std::unique_ptr<PluginPresetCombo> presetCombo;
 
     juce::Rectangle<int> spectrumArea;
+
+    // Last, so that it goes first: a check in flight ends before anything it reports to.
+    std::unique_ptr<PluginLatestVersionChecker> versionChecker;
 
 private:
     void fillMainMenuItems();
