@@ -406,9 +406,22 @@ void PluginEditor::fillMainMenuItems()
     if (standalone)
         menuItems.push_back ({ "Audio/MIDI Settings...", [] {} });
 
-    menuItems.push_back ({ "Reset to defaults", [] {} });
-    menuItems.push_back ({ "Open preset folder...", [] {} });
-    menuItems.push_back ({ "Check for latest update...", [] {} });
+    menuItems.push_back ({ "Reset to defaults", [this]
+    {
+        if (presetManager != nullptr)
+            presetManager->resetToDefaultPreset();
+    } });
+
+    menuItems.push_back ({ "Open preset folder...", [this]
+    {
+        if (presetManager != nullptr)
+            presetManager->openPresetFolder();
+    } });
+
+    menuItems.push_back ({ "Check for latest update...", [this]
+    {
+        postToEditor ([] (PluginEditor& editor) { editor.checkForLatestUpdate(); });
+    } });
     menuItems.push_back ({ "About...", [this] { PluginAboutBox::show (*this); } });
 
     if (standalone)
