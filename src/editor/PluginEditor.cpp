@@ -9,6 +9,8 @@
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginPromoBar.h"
 #include "editor/PluginRightPanel.h"
+#include "editor/PluginSidePanel.h"
+#include "editor/PluginToolbar.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
 #include "presets/PluginPresetCombo.h"
@@ -88,6 +90,11 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     menuFont = PluginLookAndFeel::getInstance()->mainFont;
     menuFont.setHeight (menuFont.getHeight() * menuFontScale);
 
+    createSidePanel();
+
+    toolbar = std::make_unique<PluginToolbar> (*this);
+    addAndMakeVisible (*toolbar);
+
     statusBar = std::make_unique<PluginStatusBar> (*this);
     addAndMakeVisible (*statusBar);
 
@@ -118,6 +125,43 @@ PluginEditor::~PluginEditor()
 
     tooltipWindow->setLookAndFeel (nullptr);
     tooltipWindow.reset();
+}
+
+void PluginEditor::createSidePanel()
+{
+    sidePanel = std::make_unique<PluginSidePanel> ("Panel");
+    sidePanel->shadowWidth = 0;
+    sidePanel->setDismissOnClickOutside (true);
+    sidePanel->isAnimated = true;
+
+    auto header = std::make_unique<MainMenuHeader>();
+    sidePanel->titleBarHeight = header->getHeight();
+    sidePanel->setTitleBarComponent (std::move (header), true);
+    sidePanel->setContent (std::make_unique<MainMenuContent> (*this, getMenuRowHeight()));
+
+    addAndMakeVisible (*sidePanel);
+
+    sidePanel->onPanelMove = [this] { resized(); };
+    sidePanel->onPanelShowHide = [this] (bool isShowing) { sidePanelShownOrHidden (isShowing); };
+}
+
+void PluginEditor::sidePanelShownOrHidden (bool isShowing)
+{
+    if (! isShowing)
+    {
+        juce::Timer::callAfterDelay (PluginSidePanel::animationMilliseconds,
+                                     [safeThis = juce::Component::SafePointer<PluginEditor> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->resized();
+                                     });
+        return;
+    }
+
+    resized();
+
+    if (auto* handler = sidePanel->getAccessibilityHandler(); handler != nullptr && ! handler->hasFocus (false))
+        handler->grabFocus();
 }
 
 juce::Point<int> PluginEditor::getDefaultSize() const
@@ -215,6 +259,9 @@ void PluginEditor::resized()
     const auto layout = computeLayout (getWidth(), getHeight(), promoBar != nullptr ? PluginPromoBar::barHeight : 0,
                                        rightPanel != nullptr ? rightPanel->getWidth() : 0,
                                        rightPanel != nullptr && rightPanel->isVisible());
+
+    if (toolbar != nullptr)
+        toolbar->setBounds (layout.toolbar);
 
     if (statusBar != nullptr)
         statusBar->setBounds (layout.statusBar);
@@ -478,6 +525,15 @@ void PluginEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 
 void PluginEditor::selectedRowsChanged (int lastRowSelected)
 {
+    if (sidePanel == nullptr)
+        return;
+
+    sidePanel->showOrHide (false);
+
+    // Clearing the selection reports itself here again, with no row.
+    if (auto* content = dynamic_cast<MainMenuContent*> (sidePanel->getContent()))
+        content->getList().deselectAllRows();
+
     if (! juce::isPositiveAndBelow (lastRowSelected, getNumRows()))
         return;
 

@@ -19,6 +19,8 @@ class PluginStatusBar;
 class PluginPromoBar;
 class PluginPresetManager;
 class PluginPresetCombo;
+class PluginSidePanel;
+class PluginToolbar;
 
 //==============================================================================
 /**
@@ -70,6 +72,8 @@ public:
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
     PluginPromoBar* getPromoBar() const noexcept                { return promoBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
+    PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
     PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
     PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
@@ -181,9 +185,11 @@ protected:
     std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginSidePanel> sidePanel;
+    std::unique_ptr<PluginRightPanel> rightPanel;
+    std::unique_ptr<PluginToolbar> toolbar;
     juce::Font menuFont;
     std::vector<MainMenuItem> menuItems;
-    std::unique_ptr<PluginRightPanel> rightPanel;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
@@ -203,6 +209,8 @@ private:
 
     /** Runs an action on the editor one message-loop turn later, if it still exists. */
     void postToEditor (std::function<void (PluginEditor&)> action);
+    void createSidePanel();
+    void sidePanelShownOrHidden (bool isShowing);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
