@@ -451,7 +451,17 @@ void PluginEditor::fillMainMenuItems()
     const auto standalone = juce::JUCEApplicationBase::isStandaloneApp();
 
     if (standalone)
-        menuItems.push_back ({ "Audio/MIDI Settings...", [] {} });
+    {
+        menuItems.push_back ({ "Audio/MIDI Settings...", [this]
+        {
+            postToEditor ([] (PluginEditor& editor)
+            {
+                if (auto* window = editor.findParentComponentOfClass<StndlPluginFrameWnd>())
+                    if (auto* holder = window->getPluginHolder())
+                        holder->showAudioSettingsDialog (editor);
+            });
+        } });
+    }
 
     menuItems.push_back ({ "Reset to defaults", [this]
     {
@@ -469,6 +479,7 @@ void PluginEditor::fillMainMenuItems()
     {
         postToEditor ([] (PluginEditor& editor) { editor.checkForLatestUpdate(); });
     } });
+
     menuItems.push_back ({ "About...", [this] { PluginAboutBox::show (*this); } });
 
     if (standalone)

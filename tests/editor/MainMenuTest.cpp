@@ -5,6 +5,7 @@
 #include "editor/EditorFixture.h"
 #include "editor/FullClientDialog.h"
 #include "editor/PluginAboutBox.h"
+#include "editor/PluginSidePanel.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -235,5 +236,39 @@ TEST_F (MainMenuTest, AboutOpensTheAboutBoxInAnOverlayOneTurnLater)
     EXPECT_EQ (dialog->getName(), "About");
     EXPECT_NE (dynamic_cast<cmn::PluginAboutBox*> (dialog->getContent()), nullptr);
     EXPECT_EQ (dialog->getContent()->getBounds().getWidth(), 400);
+}
+
+// Through the real routes: the press on a row of the open panel selects it, which
+// closes the panel and clears the selection at once; the entry runs a turn later.
+TEST_F (MainMenuTest, PressingAnEntryInTheOpenPanelClosesItAndRunsTheEntryOneTurnLater)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    kestrelon::test::DesktopEvents desktop (*editor);
+    auto* panel = editor->getSidePanel();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_NE (dynamic_cast<PluginEditor::MainMenuHeader*> (panel->getTitleBarComponent()), nullptr);
+    auto* content = dynamic_cast<PluginEditor::MainMenuContent*> (panel->getContent());
+    ASSERT_NE (content, nullptr);
+
+    panel->showOrHide (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (panel); }));
+    ASSERT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 250, 600));
+    EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 60, 250, 540));
+    EXPECT_EQ (content->getList().getHeight(), 480);
+
+    const auto aboutRow = entries.indexOf ("About...");
+    desktop.move ({ 125, 60 + aboutRow * 44 + 22 });
+    desktop.press ({ 125, 60 + aboutRow * 44 + 22 });
+
+    EXPECT_FALSE (panel->isPanelShowing()) << "the panel stays open";
+    EXPECT_EQ (content->getList().getNumSelectedRows(), 0);
+    EXPECT_EQ (numModalComponents(), 0) << "ran inside the press";
+
+    desktop.release ({ 125, 60 + aboutRow * 44 + 22 });
+    runPostedMessages();
+    ASSERT_EQ (numModalComponents(), 1);
+    EXPECT_NE (dynamic_cast<cmn::FullClientDialog*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)), nullptr);
 }
 } // namespace
