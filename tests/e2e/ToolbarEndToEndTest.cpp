@@ -34,6 +34,7 @@ const juce::Point<int> muteToggle { 175 + 12, 12 + 12 };
 
 const juce::Colour panelBackground { 0xff0e1621 };  // the audio setup panel (and the editor)
 const juce::Colour menuBackground { 0xff17212b };   // the side panel's content
+const juce::Colour toolbarColour { 0xff17212b };    // the toolbar, when nothing veils it
 
 // "blend" at 0: the output is the input times "level" / 50, so levels can be compared.
 const std::map<juce::String, float> startValues { { "blend", 0.0f }, { "level", 0.4f } };
@@ -69,24 +70,15 @@ protected:
         return recording.getRMSLevel (0, 0, recording.getNumSamples());
     }
 
-    /** Saves a screenshot under the name and loads it back for a look at its pixels. */
-    juce::Image screenshot (KestrelonApp& app, const juce::String& name)
-    {
-        const auto file = artifacts.getChildFile (name + ".png");
-        EXPECT_TRUE (app.saveScreenshot (file)) << name;
-        return juce::ImageFileFormat::loadFrom (file);
-    }
-
-    juce::Colour editorPixel (const juce::Image& image, juce::Point<int> p) const
-    {
-        const auto q = editorOrigin + p;
-        return image.getPixelAt (q.x, q.y);
-    }
-
     /** Where the audio setup panel's content starts, in editor coordinates: the only
         area of the editor's background colour left unveiled by the dialog. */
     std::optional<juce::Point<int>> findAudioSetupPanel (const juce::Image& image) const
     {
+        // Without the dialog's veil the editor's own background shows in its margins
+        // (and round the banners): nothing to look for then.
+        if (editorPixel (image, rightOfSidePanel) == toolbarColour)
+            return {};
+
         const auto rowY = editorHeight / 2;
 
         for (int x = 0; x < editorWidth; ++x)
@@ -102,13 +94,7 @@ protected:
         return {};
     }
 
-    bool click (KestrelonApp& app, juce::Point<int> inEditor) const
-    {
-        return app.clickMouse (editorOrigin + inEditor);
-    }
-
     juce::AudioBuffer<float> tone;
-    juce::Point<int> editorOrigin;
 };
 
 TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
@@ -136,12 +122,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
     ASSERT_TRUE (startConnectedToProbe (app));
 
-    const auto geometry = app.getWindowGeometry();
-    const auto border = (geometry.width - editorWidth) / 2;
-    const auto titleBar = geometry.height - editorHeight - 2 * border;
-    ASSERT_GE (border, 0);
-    ASSERT_GT (titleBar, 0);
-    editorOrigin = { border, border + titleBar };
+    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
 
     // At start the input is muted, and the toolbar says so in red.
     const auto muted = playTone ("muted");
@@ -149,14 +130,14 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     EXPECT_TRUE (isRed (editorPixel (screenshot (app, "toolbar-start"), noticeFill))) << "no input-muted notice";
 
     // The notice opens the audio setup; its toggle lets the input through.
-    ASSERT_TRUE (click (app, noticeFill));
+    ASSERT_TRUE (clickInEditor (app, noticeFill));
     std::optional<juce::Point<int>> panel;
     EXPECT_TRUE (waitUntil ([&] { return (panel = findAudioSetupPanel (screenshot (app, "audio-setup-open"))).has_value(); }, 10000))
         << "no audio setup dialog";
     ASSERT_TRUE (panel.has_value());
     std::cout << "audio setup panel at " << panel->toString() << "\n";
 
-    ASSERT_TRUE (click (app, *panel + muteToggle));
+    ASSERT_TRUE (clickInEditor (app, *panel + muteToggle));
     EXPECT_TRUE (waitUntil ([&] { return ! isRed (editorPixel (screenshot (app, "audio-setup-unmuted"), noticeFill)); }, 10000))
         << "the notice stayed";
 
@@ -181,10 +162,10 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     const auto levelAfterDrag = rmsOf (playTone ("after-drag"));
     screenshot (app, "after-drag");
 
-    ASSERT_TRUE (click (app, undoButton));
+    ASSERT_TRUE (clickInEditor (app, undoButton));
     const auto levelAfterUndo = rmsOf (playTone ("after-undo"));
 
-    ASSERT_TRUE (click (app, redoButton));
+    ASSERT_TRUE (clickInEditor (app, redoButton));
     const auto levelAfterRedo = rmsOf (playTone ("after-redo"));
     screenshot (app, "after-redo");
 
@@ -196,7 +177,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
 
     // The menu button slides the side panel in, dimming the rest; Escape closes it.
     const auto before = editorPixel (screenshot (app, "before-side-panel"), rightOfSidePanel);
-    ASSERT_TRUE (click (app, menuButton));
+    ASSERT_TRUE (clickInEditor (app, menuButton));
     EXPECT_TRUE (waitUntil ([&]
     {
         const auto image = screenshot (app, "side-panel-open");
