@@ -102,9 +102,9 @@ protected:
 };
 
 //==============================================================================
-// About, Reset to defaults after a knob turn (asking first), then Quit, which must
+// About, the audio setup, Reset to defaults after a knob turn (asking first), then Quit, which must
 // leave the settings as closing the window does: state, position and device set-up.
-TEST_F (MainMenuEndToEnd, AboutResetToDefaultsAndQuitByMouse)
+TEST_F (MainMenuEndToEnd, AboutAudioSettingsResetToDefaultsAndQuitByMouse)
 {
     {
         auto settings = openSettings();
@@ -128,6 +128,14 @@ TEST_F (MainMenuEndToEnd, AboutResetToDefaultsAndQuitByMouse)
 
     ASSERT_TRUE (app.pressKey ("Escape"));
     EXPECT_TRUE (waitForScreen (app, "about-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
+
+    // "Audio/MIDI Settings..." shows the audio setup over the editor.
+    choose (app, audioSettingsRow, "audio-settings");
+    EXPECT_TRUE (waitForScreen (app, "audio-settings", [this] (const juce::Image& i) { return isVeiled (i) && ! isMenuOpen (i); }))
+        << "no audio setup";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitForScreen (app, "audio-settings-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
 
     // A knob turned, then "Reset to defaults": the changed sound is not thrown away
     // without asking; "No" drops it.
