@@ -1,5 +1,6 @@
 #include "app/StndlPluginHolder.h"
 
+#include "platform/SafeXmlReader.h"
 #include "app/SettingsComponent.h"
 #include "editor/FullClientDialog.h"
 
@@ -268,7 +269,7 @@ void StndlPluginHolder::reloadAudioDeviceState()
 
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue (audioSetupKey);
+        savedState = SafeXmlReader::parse (settings->getValue (audioSetupKey));
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 

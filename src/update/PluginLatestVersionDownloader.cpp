@@ -112,9 +112,6 @@ juce::Result PluginLatestVersionDownloader::download (juce::MemoryBlock& block)
     if (announced > maxDownloadBytes || order.size > maxDownloadBytes)
         return failed;
 
-    if (announced > 0)
-        block.ensureSize ((size_t) announced);
-
     juce::int64 count = 0;
     char buffer[chunkBytes];
 

@@ -20,21 +20,23 @@ constexpr int editorHeight = 600;
 
 // Places in the editor: the toolbar's buttons at 973 x 30, the level knob on the
 // pedal face (as in the editor's own end-to-end test), a point inside the open side
-// panel's menu area and an empty stretch of the toolbar right of it.
+// panel's menu area and an empty stretch of the toolbar right of it, which an
+// overlay dialog's veil lightens and the side panel's click-catcher darkens.
 const juce::Point<int> menuButton { 21, 15 };
 const juce::Point<int> undoButton { 211, 15 };
 const juce::Point<int> redoButton { 250, 15 };
 const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
 const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
 const juce::Point<int> insideSidePanel { 120, 400 };
-const juce::Point<int> rightOfSidePanel { 900, 15 };
+const juce::Point<int> sidePanelInnerEdge { 245, 400 };    // the open panel is 250 wide
+const juce::Point<int> emptyToolbarSpot { 900, 15 };
 
 // The audio setup panel's toggle, from the panel's top-left corner.
 const juce::Point<int> muteToggle { 175 + 12, 12 + 12 };
 
 const juce::Colour panelBackground { 0xff0e1621 };  // the audio setup panel (and the editor)
 const juce::Colour menuBackground { 0xff17212b };   // the side panel's content
-const juce::Colour toolbarColour { 0xff17212b };    // the toolbar, when nothing veils it
+const juce::Colour barColour { 0xff17212b };        // the toolbar
 
 // "blend" at 0: the output is the input times "level" / 50, so levels can be compared.
 const std::map<juce::String, float> startValues { { "blend", 0.0f }, { "level", 0.4f } };
@@ -70,13 +72,11 @@ protected:
         return recording.getRMSLevel (0, 0, recording.getNumSamples());
     }
 
-    /** Where the audio setup panel's content starts, in editor coordinates: the only
-        area of the editor's background colour left unveiled by the dialog. */
+    /** Where the audio setup panel's content starts, in editor coordinates, while the
+        dialog is open: the only area of that colour the dialog's veil leaves. */
     std::optional<juce::Point<int>> findAudioSetupPanel (const juce::Image& image) const
     {
-        // Without the dialog's veil the editor's own background shows in its margins
-        // (and round the banners): nothing to look for then.
-        if (editorPixel (image, rightOfSidePanel) == toolbarColour)
+        if (editorPixel (image, emptyToolbarSpot).getBrightness() <= barColour.getBrightness())
             return {};
 
         const auto rowY = editorHeight / 2;
@@ -146,8 +146,8 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
         << "the unmuted input was not written to the settings file promptly";
 
     ASSERT_TRUE (app.pressKey ("Escape"));
-    EXPECT_TRUE (waitUntil ([&] { return ! findAudioSetupPanel (screenshot (app, "notice-gone")).has_value(); }, 10000))
-        << "Escape did not close the audio setup";
+    EXPECT_TRUE (waitUntil ([&] { return editorPixel (screenshot (app, "notice-gone"), emptyToolbarSpot) == barColour; }, 10000))
+        << "Escape did not close the audio setup: the editor is still veiled";
 
     const auto unmuted = playTone ("unmuted");
     const auto comparison = compareAligned (unmuted, rendered, lead, tone.getNumSamples(), 4 * period);
@@ -176,13 +176,13 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     EXPECT_NEAR (levelAfterRedo / levelAfterDrag, 1.0f, 0.01f) << "redo did not turn it again";
 
     // The menu button slides the side panel in, dimming the rest; Escape closes it.
-    const auto before = editorPixel (screenshot (app, "before-side-panel"), rightOfSidePanel);
     ASSERT_TRUE (clickInEditor (app, menuButton));
     EXPECT_TRUE (waitUntil ([&]
     {
         const auto image = screenshot (app, "side-panel-open");
         return editorPixel (image, insideSidePanel) == menuBackground
-            && editorPixel (image, rightOfSidePanel).getBrightness() < before.getBrightness() * 0.7f;
+            && editorPixel (image, sidePanelInnerEdge) == menuBackground
+            && editorPixel (image, emptyToolbarSpot).getBrightness() < barColour.getBrightness() * 0.7f;
     }, 10000)) << "the side panel did not open over a dimmed editor";
 
     ASSERT_TRUE (app.pressKey ("Escape"));
@@ -190,7 +190,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     {
         const auto image = screenshot (app, "side-panel-closed");
         return editorPixel (image, insideSidePanel) != menuBackground
-            && editorPixel (image, rightOfSidePanel) == before;
+            && editorPixel (image, emptyToolbarSpot) == barColour;
     }, 10000)) << "Escape did not close the side panel";
 
     app.requestQuit();
