@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/FullClientDialog.h"
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginRightPanel.h"
@@ -7,6 +8,8 @@
 #include "editor/PluginToolbar.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
+#include "presets/PluginPresetCombo.h"
+#include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -108,10 +111,16 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     spectrumPanel->showFrequencyLabels = false;
     spectrumPanel->repaint();
     addAndMakeVisible (*spectrumPanel);
+
+    presetManager = std::make_unique<PluginPresetManager> (processor, PluginPresetManager::getDefaultSubPath(),
+                                                           toolbar->getPresetCombo());
 }
 
 PluginEditor::~PluginEditor()
 {
+    // An open dialog's content goes now, while everything it may use is still here.
+    FullClientDialog::closeAllDialogsOver (*this);
+
     setRenderMode (noRenderMode);
 
     tooltipWindow->setLookAndFeel (nullptr);
@@ -356,41 +365,48 @@ void PluginEditor::parentHierarchyChanged()
 }
 
 //==============================================================================
+bool PluginEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return presetManager != nullptr && presetManager->isInterestedInPresetFiles (files);
+}
+
+void PluginEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (presetManager != nullptr)
+        presetManager->importPresetFiles (files);
+}
+
+//==============================================================================
 void PluginEditor::selectPreviousPreset()
 {
+    if (presetManager != nullptr)
+        presetManager->selectPreviousPreset();
 }
 
 bool PluginEditor::canSelectPreviousPreset() const
 {
-    return false;
+    return presetManager != nullptr && presetManager->canSelectPreviousPreset();
 }
 
 void PluginEditor::selectNextPreset()
 {
+    if (presetManager != nullptr)
+        presetManager->selectNextPreset();
 }
 
 bool PluginEditor::canSelectNextPreset() const
 {
-    return false;
+    return presetManager != nullptr && presetManager->canSelectNextPreset();
 }
 
 void PluginEditor::askUserToDeletePreset()
 {
+    if (presetManager != nullptr)
+        presetManager->askUserToDeletePreset();
 }
 
 bool PluginEditor::isCurrentPresetUser() const
 {
-    return false;
-}
-
-//==============================================================================
-bool PluginEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    // Dropped files are preset files, which need the preset manager.
-    return false;
-}
-
-void PluginEditor::filesDropped (const juce::StringArray&, int, int)
-{
+    return presetManager != nullptr && presetManager->isCurrentPresetUser();
 }
 } // namespace cmn

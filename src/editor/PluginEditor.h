@@ -15,6 +15,7 @@ class SpectrumPanel;
 class PluginStatusBar;
 class PluginSidePanel;
 class PluginToolbar;
+class PluginPresetManager;
 
 //==============================================================================
 /**
@@ -56,17 +57,18 @@ public:
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
+    bool isInitialisedEditor() const noexcept                   { return isInitialised; }
+    PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
 
     //==============================================================================
-    /** The toolbar's preset operations; each does nothing, or answers false, without
-        a preset manager. */
+    /** The preset operations the toolbar uses; each does nothing or answers false
+        without a preset manager. */
     void selectPreviousPreset();
     bool canSelectPreviousPreset() const;
     void selectNextPreset();
     bool canSelectNextPreset() const;
     void askUserToDeletePreset();
     bool isCurrentPresetUser() const;
-    bool isInitialisedEditor() const noexcept                   { return isInitialised; }
 
     //==============================================================================
     /** Heights of the bars and the band of frequency labels under the spectrum display. */
@@ -135,6 +137,7 @@ protected:
     int renderMode = noRenderMode;
     juce::String renderName;
     PluginProcessor& processor;
+    std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PluginSidePanel> sidePanel;
@@ -144,6 +147,8 @@ protected:
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
+
+    /** The preset selector, which the toolbar places; it goes before the manager. */
 
     juce::Rectangle<int> spectrumArea;
 
