@@ -127,7 +127,7 @@ protected:
     juce::Point<int> editorOrigin;
 };
 
-TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
+TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKeyboard)
 {
     // A user's earlier run: the probe as the device, the input muted (no flag stored).
     {
