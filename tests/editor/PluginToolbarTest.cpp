@@ -135,6 +135,14 @@ TEST_F (Toolbar, PostedActionsDoNothingOnceTheToolbarIsGone)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
+TEST_F (Toolbar, NoticeOutsideTheStandaloneWindowOpensNothing)
+{
+    toolbar().showInputMutedNotice (true);
+    toolbar().getInputMutedButton().onClick();
+    settle();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
 // Save and delete need a user preset; save also needs something to save.
 class ToolbarOnPresets : public kestrelon::test::PresetFixture
 {
