@@ -1,7 +1,9 @@
 #include "app/StndlPluginHolder.h"
 
 #include "app/SettingsComponent.h"
+#include "app/SettingsFileGuard.h"
 #include "editor/FullClientDialog.h"
+#include "platform/SafeXmlReader.h"
 
 namespace cmn
 {
@@ -225,10 +227,10 @@ void StndlPluginHolder::saveChangedAudioDeviceState()
 
     writeAudioDeviceState (*settings);
 
-    // The file is written to a temporary, synced and renamed over the old one, so a
-    // crash leaves either the old settings or the new ones, never a torn file.
+    // The file is replaced whole (written aside, synced, renamed over the old one),
+    // so a crash leaves either the old settings or the new ones, never a torn file.
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
-        file->save();
+        SettingsFileGuard::save (*file);
 }
 
 void StndlPluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -268,7 +270,7 @@ void StndlPluginHolder::reloadAudioDeviceState()
 
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue (audioSetupKey);
+        savedState = SafeXmlReader::parse (settings->getValue (audioSetupKey));
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 

@@ -12,6 +12,8 @@
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "update/MakerSite.h"
+#include "update/VersionIsAppOfDateDialog.h"
 
 #include <cmath>
 
@@ -216,7 +218,29 @@ void PluginEditor::initialise()
         setResizeLimits (minimumWidth, minimumHeight, PluginProcessor::maxEditorSize, PluginProcessor::maxEditorSize);
     }
 
+    versionChecker = std::make_unique<PluginLatestVersionChecker> (MakerSite::getVersionDocumentUrl());
     isInitialised = true;
+}
+
+//==============================================================================
+void PluginEditor::checkForLatestUpdate()
+{
+    // The connectivity probe runs on the checker's thread, so the window never waits
+    // for its time-outs; a failed probe comes back as the check's outcome.
+    if (versionChecker == nullptr || versionChecker->isCheckInProgress())
+        return;
+
+    versionChecker->addListenerAndStart (this);
+}
+
+void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
+{
+    if (checker.wasInternetUnavailable())
+        VersionIsAppOfDateDialog::showNoInternet (this);
+    else if (checker.isDone() && checker.isNewVersionAvailable())
+        checker.showNewVersionDialog();
+    else
+        VersionIsAppOfDateDialog::showUpToDate (this);
 }
 
 //==============================================================================

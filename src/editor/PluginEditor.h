@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "update/PluginLatestVersionChecker.h"
+
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,7 @@ class PluginPresetManager;
     Message thread only.
 */
 class PluginEditor : public juce::AudioProcessorEditor,
+                     public PluginLatestVersionChecker::Listener,
                      public juce::FileDragAndDropTarget
 {
 public:
@@ -126,6 +129,17 @@ public:
     static constexpr int noRenderMode = 10;
 
     //==============================================================================
+    /** Starts a check for a newer version, unless one is on its way (nothing happens
+        then) or the editor is not initialised yet. The result shows as the new-version
+        window, the "up to date" message or the no-internet message. */
+    void checkForLatestUpdate();
+
+    /** Shows the outcome of a finished check. */
+    void versionCheckFinished (PluginLatestVersionChecker& checker) override;
+
+    PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
@@ -151,6 +165,9 @@ protected:
     /** The preset selector, which the toolbar places; it goes before the manager. */
 
     juce::Rectangle<int> spectrumArea;
+
+    // Last, so that it goes first: a check in flight ends before anything it reports to.
+    std::unique_ptr<PluginLatestVersionChecker> versionChecker;
 
 private:
     void createSidePanel();

@@ -1,44 +1,17 @@
 #include "update/MakerSite.h"
 
-#include <gtest/gtest.h>
+#include "update/ScopedEnvironment.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace
 {
-/** Sets (or, with no value, unsets) an environment variable for one test. */
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* nameToUse, std::optional<std::string> value) : name (nameToUse)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-
-        apply (value);
-    }
-
-    ~ScopedVariable()    { apply (previous); }
-
-private:
-    void apply (const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv (name, value->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
+using kestrelon::test::ScopedEnvironmentVariable;
 
 TEST (MakerSite, PlaceholdersStayUnderReservedDomains)
 {
-    ScopedVariable site (cmn::MakerSite::siteVariable, std::nullopt);
-    ScopedVariable probes (cmn::MakerSite::probeSitesVariable, std::nullopt);
+    ScopedEnvironmentVariable site (cmn::MakerSite::siteVariable, std::nullopt);
+    ScopedEnvironmentVariable probes (cmn::MakerSite::probeSitesVariable, std::nullopt);
 
     EXPECT_EQ (cmn::MakerSite::getMakerSiteUrl(), "https://www.vexmora.example/");
     EXPECT_EQ (cmn::MakerSite::getVersionDocumentUrl(), "https://www.vexmora.example/Vexmora-Kestrelon.json");
@@ -59,8 +32,8 @@ TEST (MakerSite, PlaceholdersStayUnderReservedDomains)
 
 TEST (MakerSite, EnvironmentReplacesTheAddresses)
 {
-    ScopedVariable site (cmn::MakerSite::siteVariable, "http://127.0.0.1:8123/updates");
-    ScopedVariable probes (cmn::MakerSite::probeSitesVariable, "  http://127.0.0.1:1/a \t http://[::1]:2/  ");
+    ScopedEnvironmentVariable site (cmn::MakerSite::siteVariable, "http://127.0.0.1:8123/updates");
+    ScopedEnvironmentVariable probes (cmn::MakerSite::probeSitesVariable, "  http://127.0.0.1:1/a \t http://[::1]:2/  ");
 
     EXPECT_EQ (cmn::MakerSite::getMakerSiteUrl(), "http://127.0.0.1:8123/updates/");
     EXPECT_EQ (cmn::MakerSite::getVersionDocumentUrl(), "http://127.0.0.1:8123/updates/Vexmora-Kestrelon.json");
@@ -70,7 +43,7 @@ TEST (MakerSite, EnvironmentReplacesTheAddresses)
 
 TEST (MakerSite, ProductPagesAreDistinctAndOutOfRangeIsEmpty)
 {
-    ScopedVariable site (cmn::MakerSite::siteVariable, std::nullopt);
+    ScopedEnvironmentVariable site (cmn::MakerSite::siteVariable, std::nullopt);
 
     EXPECT_NE (cmn::MakerSite::getProductPageUrl (0), cmn::MakerSite::getProductPageUrl (1));
     EXPECT_NE (cmn::MakerSite::getProductPageUrl (1), cmn::MakerSite::getProductPageUrl (2));
@@ -80,8 +53,8 @@ TEST (MakerSite, ProductPagesAreDistinctAndOutOfRangeIsEmpty)
 
 TEST (MakerSite, BlankVariablesKeepThePlaceholders)
 {
-    ScopedVariable site (cmn::MakerSite::siteVariable, "   ");
-    ScopedVariable probes (cmn::MakerSite::probeSitesVariable, " ");
+    ScopedEnvironmentVariable site (cmn::MakerSite::siteVariable, "   ");
+    ScopedEnvironmentVariable probes (cmn::MakerSite::probeSitesVariable, " ");
 
     EXPECT_EQ (cmn::MakerSite::getMakerSiteUrl(), "https://www.vexmora.example/");
     EXPECT_EQ (cmn::MakerSite::getProbeSiteUrls().size(), 4);

@@ -1,0 +1,150 @@
+#include "app/SettingsFileGuard.h"
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/SafeXmlReader.h"
+
+#include <sys/stat.h>
+
+namespace cmn
+{
+namespace
+{
+// The framework's settings file layout.
+const juce::String fileTag { "PROPERTIES" };
+const juce::String valueTag { "VALUE" };
+const juce::Identifier nameAttribute { "name" };
+const juce::Identifier valueAttribute { "val" };
+
+/** The framework writes a value as a child element when its text parses as XML,
+    and it parses each value again on every save: such a value must be XML the
+    safe reader accepts, and is kept as that reader's tree. */
+bool looksLikeXml (const juce::String& text)
+{
+    return text.trimStart().startsWithChar ('<');
+}
+
+/** The text the framework's loader makes of one VALUE element. */
+juce::String valueTextOf (const juce::XmlElement& value)
+{
+    if (auto* child = value.getFirstChildElement(); child != nullptr && ! child->isTextElement())
+        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    return value.getStringAttribute (valueAttribute);
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool existsAtAll (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+bool sameBytes (const juce::File& file, const juce::String& text)
+{
+    juce::MemoryBlock onDisk;
+    const auto utf8 = text.toUTF8();
+    return file.loadFileAsData (onDisk)
+           && onDisk.matches (utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+} // namespace
+
+std::optional<juce::StringPairArray> SettingsFileGuard::readValues (const juce::XmlElement& fileTree)
+{
+    if (! fileTree.hasTagName (fileTag))
+        return std::nullopt;
+
+    juce::StringPairArray values (false);
+
+    for (const auto* value : fileTree.getChildWithTagNameIterator (valueTag))
+        if (const auto name = value->getStringAttribute (nameAttribute); name.isNotEmpty())
+            values.set (name, valueTextOf (*value));
+
+    return values;
+}
+
+std::unique_ptr<juce::XmlElement> SettingsFileGuard::createDocument (const juce::StringPairArray& values)
+{
+    auto document = std::make_unique<juce::XmlElement> (fileTag);
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        const auto& text = values.getAllValues()[i];
+        auto* entry = document->createNewChildElement (valueTag);
+        entry->setAttribute (nameAttribute, values.getAllKeys()[i]);
+
+        if (! looksLikeXml (text))
+        {
+            entry->setAttribute (valueAttribute, text);
+            continue;
+        }
+
+        auto xml = SafeXmlReader::parse (text);
+
+        if (xml == nullptr)
+            return nullptr;
+
+        entry->addChildElement (xml.release());
+    }
+
+    return document;
+}
+
+bool SettingsFileGuard::save (juce::PropertiesFile& settings)
+{
+    const juce::ScopedLock sl (settings.getLock());
+    const auto document = createDocument (settings.getAllProperties());
+    const auto& file = settings.getFile();
+
+    if (document == nullptr || ! file.getParentDirectory().createDirectory()
+         || ! AtomicFileWriter::replace (file, document->toString()))
+        return false;
+
+    settings.setNeedsToBeSaved (false);
+    return true;
+}
+
+juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::Time when)
+{
+    const auto base = settingsFile.getFileName() + ".bad-" + when.formatted ("%Y%m%d-%H%M%S");
+    auto aside = settingsFile.getSiblingFile (base);
+
+    for (int n = 2; existsAtAll (aside); ++n)
+        aside = settingsFile.getSiblingFile (base + "-" + juce::String (n));
+
+    return aside;
+}
+
+SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settingsFile)
+{
+    if (! existsAtAll (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))
+        return {};
+
+    if (isRegularFile (settingsFile))
+    {
+        if (const auto tree = SafeXmlReader::parseFile (settingsFile))
+        {
+            const auto values = readValues (*tree);
+
+            if (const auto document = values.has_value() ? createDocument (*values) : nullptr)
+            {
+                const auto text = document->toString();
+
+                if (sameBytes (settingsFile, text) || AtomicFileWriter::replace (settingsFile, text))
+                    return { Outcome::accepted, {} };
+            }
+        }
+    }
+
+    const auto aside = asideName (settingsFile, juce::Time::getCurrentTime());
+
+    if (::rename (settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+        return { Outcome::movedAside, aside };
+
+    return { Outcome::unusable, {} };
+}
+} // namespace cmn

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace cmn
+{
+/** Replaces a file's contents so that a reader, or the next start after a crash or
+    a kill, sees either the whole old file or the whole new one, never a part.
+
+    The bytes go into a new file beside the target, are flushed to the disk, and the
+    new file is then renamed over the target (one step on the same file system); the
+    folder is flushed last so the rename itself survives a power cut. The target's
+    folder must exist. A failure leaves the target as it was. */
+class AtomicFileWriter
+{
+public:
+    static bool replace (const juce::File& target, const void* data, size_t numBytes);
+    static bool replace (const juce::File& target, const juce::String& text);
+};
+} // namespace cmn

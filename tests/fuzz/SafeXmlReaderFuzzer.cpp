@@ -1,0 +1,27 @@
+// The one reader of outside XML: whatever it accepts, the framework's writer
+// turns into text that it accepts again as the same tree.
+
+#include "FuzzSupport.h"
+
+#include "platform/SafeXmlReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    kestrelon::fuzz::initialiseJuce();
+
+    const auto xml = cmn::SafeXmlReader::parse (data, size);
+
+    if (xml == nullptr)
+        return 0;
+
+    const auto written = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto reread = cmn::SafeXmlReader::parse (written);
+
+    if (reread == nullptr)
+        kestrelon::fuzz::fail ("an accepted tree, once written, is refused");
+
+    if (! reread->isEquivalentTo (xml.get(), false))
+        kestrelon::fuzz::fail ("an accepted tree, once written, reads as another tree");
+
+    return 0;
+}
