@@ -110,10 +110,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     spectrumPanel->repaint();
     addAndMakeVisible (*spectrumPanel);
 
-    presetCombo = std::make_unique<PluginPresetCombo> (*this);
-    addAndMakeVisible (*presetCombo);
     presetManager = std::make_unique<PluginPresetManager> (processor, PluginPresetManager::getDefaultSubPath(),
-                                                           presetCombo.get());
+                                                           toolbar->getPresetCombo());
 }
 
 PluginEditor::~PluginEditor()

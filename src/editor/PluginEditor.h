@@ -17,10 +17,9 @@ class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
 class PluginPromoBar;
-class PluginPresetManager;
-class PluginPresetCombo;
 class PluginSidePanel;
 class PluginToolbar;
+class PluginPresetManager;
 
 //==============================================================================
 /**
@@ -76,7 +75,6 @@ public:
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
     PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
-    PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
 
     //==============================================================================
     /** The preset operations the toolbar uses; each does nothing or answers false
@@ -195,9 +193,6 @@ protected:
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
     std::unique_ptr<PluginPromoBar> promoBar;
-
-    /** The preset selector, which the toolbar places; it goes before the manager. */
-    std::unique_ptr<PluginPresetCombo> presetCombo;
 
     juce::Rectangle<int> spectrumArea;
 
