@@ -17,6 +17,8 @@ class SpectrumPanel;
 class PluginStatusBar;
 class PluginPresetManager;
 class PluginPresetCombo;
+class PluginSidePanel;
+class PluginToolbar;
 
 //==============================================================================
 /**
@@ -57,6 +59,9 @@ public:
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
+    PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
+
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
     PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
     PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
@@ -152,7 +157,9 @@ protected:
     std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginSidePanel> sidePanel;
     std::unique_ptr<PluginRightPanel> rightPanel;
+    std::unique_ptr<PluginToolbar> toolbar;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
@@ -167,6 +174,9 @@ protected:
     std::unique_ptr<PluginLatestVersionChecker> versionChecker;
 
 private:
+    void createSidePanel();
+    void sidePanelShownOrHidden (bool isShowing);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
 } // namespace cmn

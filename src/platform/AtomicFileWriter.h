@@ -16,5 +16,13 @@ class AtomicFileWriter
 public:
     static bool replace (const juce::File& target, const void* data, size_t numBytes);
     static bool replace (const juce::File& target, const juce::String& text);
+
+    /** The same for a file that must not exist yet: when the target is taken (even
+        by a dangling link) nothing is replaced and the result is false. */
+    static bool create (const juce::File& target, const void* data, size_t numBytes);
+
+    /** True for the name of a temporary file of this writer (which a kill at the
+        wrong moment can leave behind): a hidden name that holds ".tmp-". */
+    static bool isTemporaryFileName (const juce::String& fileName);
 };
 } // namespace cmn

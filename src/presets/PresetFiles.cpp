@@ -1,97 +1,21 @@
 #include "presets/PresetFiles.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/SafeXmlReader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cmn::PresetFiles
 {
 namespace
 {
-const juce::String temporaryPrefix { ".kstl-" };
-const juce::String temporarySuffix { ".tmp" };
-
 /** Attributes that describe where a preset sits in the list: only the scan sets them. */
 const char* const scanAttributes[] = { "itemId", "preset_file", "is_user" };
 
 constexpr int maxNumberedNames = 10000;
-
-bool writeAll (int fd, const void* data, size_t size)
-{
-    auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const auto written = ::write (fd, bytes, size);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        bytes += written;
-        size -= (size_t) written;
-    }
-
-    return true;
-}
-
-/** Creates a new temporary file in the folder; returns its descriptor, or -1. */
-int createTemporaryFile (const juce::File& folder, juce::String& path)
-{
-    juce::Random random;
-
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        path = folder.getFullPathName() + "/" + temporaryPrefix
-               + juce::String::toHexString (random.nextInt64()) + temporarySuffix;
-
-        const auto fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-
-    return -1;
-}
-
-/** Flushes the folder's entry list, so a rename inside it survives a power cut. */
-void syncFolder (const juce::File& folder)
-{
-    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
-}
-
-/** Moves the temporary file onto the target without ever replacing an existing one. */
-bool renameWithoutReplacing (const char* from, const char* to)
-{
-   #ifdef RENAME_NOREPLACE
-    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
-
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-   #endif
-
-    // A file system without the no-replace rename: a hard link fails on a taken name.
-    if (::link (from, to) != 0)
-        return false;
-
-    ::unlink (from);
-    return true;
-}
 
 bool isValidUtf8 (const char* name)
 {
@@ -138,36 +62,9 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
 {
     const auto bytes = createFileBytes (element);
-    const auto folder = target.getParentDirectory();
 
-    juce::String temporaryPath;
-    const auto fd = createTemporaryFile (folder, temporaryPath);
-
-    if (fd < 0)
-        return false;
-
-    auto written = writeAll (fd, bytes.getData(), bytes.getSize()) && ::fsync (fd) == 0;
-    written = (::close (fd) == 0) && written;
-
-    const auto* from = temporaryPath.toRawUTF8();
-    const auto* to = target.getFullPathName().toRawUTF8();
-
-    if (written)
-        written = replaceExisting ? ::rename (from, to) == 0 : renameWithoutReplacing (from, to);
-
-    if (! written)
-    {
-        ::unlink (from);
-        return false;
-    }
-
-    syncFolder (folder);
-    return true;
-}
-
-bool isTemporaryFileName (const juce::String& fileName)
-{
-    return fileName.startsWith (temporaryPrefix) && fileName.endsWith (temporarySuffix);
+    return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
+                           : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
 }
 
 //==============================================================================

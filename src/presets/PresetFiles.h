@@ -34,15 +34,12 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
     CR LF line ends, attributes wrapped after 60 characters. */
 juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
 
-/** Writes the element to a temporary file in the target's folder, flushes it to
-    disk, then renames it onto the target, so the target holds either its old or its
-    new content at any moment. With replaceExisting false an existing target is never
-    touched and the write fails. No temporary file stays behind unless the process
-    dies; the temporary file's name never has the preset extension. */
+/** Writes the element's file bytes through a temporary file in the target's folder
+    (AtomicFileWriter), so the target holds either its old or its new content at any
+    moment. With replaceExisting false an existing target is never touched and the
+    write fails. A temporary file's name never ends in the preset extension, so one
+    that a kill left behind is never listed. */
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
-
-/** The name of a temporary file: what the scan and a clean-up can recognise. */
-bool isTemporaryFileName (const juce::String& fileName);
 
 /** A file-name stem for a display name: the characters file names cannot hold and
     control characters removed, cut on a character boundary so that it fits

@@ -10,7 +10,10 @@ namespace kestrelon::fuzz
 {
 void initialiseJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI initialiser;
+    // Never shut down: at exit, static objects of the framework are destroyed in an
+    // order its shut-down does not expect, and the run is over anyway.
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
 }
 
 void fail (const char* what)

@@ -222,8 +222,14 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
     const auto read = cmn::SafeXmlReader::parseFile (target);
     ASSERT_NE (read, nullptr);
     EXPECT_EQ (read->getStringAttribute ("drive"), "0.25");
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    // A name at the length limit still has room for its temporary file's name.
+    const auto longTarget = PresetFiles::createNonexistentFile (folder, juce::String::repeatedString (
+                                                                    juce::CharPointer_UTF8 ("\xc3\xa9"), 300), ".kstl_preset");
+    EXPECT_GT (longTarget.getFileName().getNumBytesAsUTF8(), 230u);
+    EXPECT_TRUE (PresetFiles::writeXmlFileAtomically (element, longTarget, false));
+    EXPECT_TRUE (longTarget.existsAsFile());
 
     // A folder that is gone fails cleanly.
     EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));

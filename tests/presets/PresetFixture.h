@@ -5,14 +5,12 @@
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "support/MessageLoop.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
-#include <string>
 
 namespace kestrelon::test
 {
@@ -20,30 +18,14 @@ namespace kestrelon::test
 class ScopedDocumentsDir
 {
 public:
-    ScopedDocumentsDir()
-    {
-        if (const char* old = std::getenv ("XDG_DOCUMENTS_DIR"))
-            previous = old;
-
-        ::setenv ("XDG_DOCUMENTS_DIR", folder.getFile().getFullPathName().toRawUTF8(), 1);
-        folder.getFile().createDirectory();
-    }
-
-    ~ScopedDocumentsDir()
-    {
-        if (previous.has_value())
-            ::setenv ("XDG_DOCUMENTS_DIR", previous->c_str(), 1);
-        else
-            ::unsetenv ("XDG_DOCUMENTS_DIR");
-
-        folder.getFile().deleteRecursively (false);
-    }
+    ScopedDocumentsDir()  { folder.getFile().createDirectory(); }
+    ~ScopedDocumentsDir() { folder.getFile().deleteRecursively (false); }
 
     juce::File getFile() const { return folder.getFile(); }
 
 private:
     juce::TemporaryFile folder;
-    std::optional<std::string> previous;
+    ScopedEnvironmentVariable variable { "XDG_DOCUMENTS_DIR", folder.getFile().getFullPathName().toStdString() };
 };
 
 /** The product's processor and editor over a preset folder of the test's own, with

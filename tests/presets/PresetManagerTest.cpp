@@ -184,6 +184,25 @@ TEST_F (PresetManagerTest, ChoosingTheCurrentPresetWhileModifiedAsksAndNoReloads
     EXPECT_EQ (processor.currentPresetUid, "{U}");
 }
 
+TEST_F (PresetManagerTest, APickInThePopupAsksTheManagerNotTheSelector)
+{
+    load ("{U}");
+
+    // The preset already chosen, unchanged: nothing happens.
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{U}"), combo());
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{F}"), nullptr);
+    cmn::PluginPresetCombo::popupMenuFinished (0, combo());
+    settle();
+    EXPECT_EQ (openDialog<SaveChanges>(), nullptr);
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+
+    // With changes, even picking it again asks first.
+    modify (0.4f);
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{U}"), combo());
+    EXPECT_NE (openDialog<SaveChanges>(), nullptr);
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+}
+
 TEST_F (PresetManagerTest, ResetToDefaultsAsksFirstAndLoadsTheProcessorsDefaults)
 {
     const auto defaultDrive = processor.defaultParameterValues.getDoubleAttribute ("drive");
