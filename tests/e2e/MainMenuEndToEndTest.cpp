@@ -1,12 +1,12 @@
 #include "EndToEndFixture.h"
 #include "FilterState.h"
-#include "LoopbackWebServer.h"
+
+#include "support/LoopbackHttpServer.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace kestrelon::e2e
@@ -169,23 +169,24 @@ TEST_F (MainMenuEndToEnd, AboutAudioSettingsResetToDefaultsAndQuitByMouse)
 //==============================================================================
 TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
 {
-    std::atomic<bool> offerNewerVersion { true };
-    LoopbackWebServer server ([&offerNewerVersion] (const juce::String& path) -> LoopbackWebServer::Reply
+    // The site and the connectivity probe's site both on the loopback server.
+    const juce::String versionDocument ("/Vexmora-Kestrelon.json");
+    const auto offer = [] (const juce::String& version)
     {
-        if (path != "/Vexmora-Kestrelon.json")
-            return { 200, "text/plain", "ok" };
+        return test::LoopbackHttpServer::Reply::text ("{ \"Linux\": { \"version\": \"" + version + "\", "
+                                                      "\"notes\": \"Warmer bass.\", "
+                                                      "\"url\": \"http://127.0.0.1:1/Kestrelon-" + version + ".run\", "
+                                                      "\"size\": \"1000\" } }");
+    };
 
-        const juce::String version = offerNewerVersion ? "1.0.1" : "1.0.0";
-        return { 200, "application/json",
-                 "{ \"Linux\": { \"version\": \"" + version + "\", \"notes\": \"Warmer bass.\", "
-                 "\"url\": \"http://127.0.0.1:1/Kestrelon-" + version + ".run\", \"size\": \"1000\" } }" };
-    });
-    ASSERT_TRUE (server.isListening());
+    test::LoopbackHttpServer server;
+    server.setReply ("/", test::LoopbackHttpServer::Reply::text ("ok"));
+    server.setReply (versionDocument, offer ("1.0.1"));
     ASSERT_TRUE (saveProbeAsAudioDevice());
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    app.setEnvironmentVariable ("KESTRELON_UPDATE_SITE", server.getAddress());
-    app.setEnvironmentVariable ("KESTRELON_PROBE_SITES", server.getAddress());
+    app.setEnvironmentVariable ("KESTRELON_UPDATE_SITE", server.url ("/"));
+    app.setEnvironmentVariable ("KESTRELON_PROBE_SITES", server.url ("/"));
     ASSERT_TRUE (start (app));
     ASSERT_TRUE (waitForEditor (app, "start"));
 
@@ -194,13 +195,13 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
     choose (app, updateRow, "newer");
     EXPECT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
     EXPECT_TRUE (app.saveScreenScreenshot (artifacts.getChildFile ("new-version-window.png")));
-    EXPECT_TRUE (server.getRequestedPaths().contains ("/Vexmora-Kestrelon.json"));
+    EXPECT_GT (server.getRequestCount (versionDocument), 0);
 
     ASSERT_TRUE (app.pressKey ("Escape"));
     ASSERT_TRUE (waitUntil ([&] { return ! app.isWindowShowing (newVersionTitle); }, waitMs)) << "Escape did not close it";
 
     // The same version: the "up to date" message over the editor.
-    offerNewerVersion = false;
+    server.setReply (versionDocument, offer ("1.0.0"));
     choose (app, updateRow, "same");
     EXPECT_TRUE (waitForScreen (app, "up-to-date", [this] (const juce::Image& i) { return isVeiled (i); }))
         << "no up-to-date message";
