@@ -7,13 +7,12 @@ namespace cmn
 {
 namespace
 {
-constexpr int logoResourceId = 29;
 constexpr int logoTop = 15;
 constexpr int logoSize = 30;
 } // namespace
 
 PluginEditor::MainMenuHeader::MainMenuHeader()
-    : MainMenuHeader (BinResManager::getImage (logoResourceId))
+    : MainMenuHeader (BinResManager::getImage (BinResManager::productIconId))
 {
 }
 

@@ -12,7 +12,6 @@ namespace cmn
 {
 namespace
 {
-constexpr int logoResourceId = 29;
 constexpr int boxWidth = 400;
 constexpr int boxHeight = 380;
 
@@ -51,7 +50,7 @@ void PluginAboutBox::SiteLink::clicked()
 
 //==============================================================================
 PluginAboutBox::PluginAboutBox()
-    : PluginAboutBox (BinResManager::getImage (logoResourceId))
+    : PluginAboutBox (BinResManager::getImage (BinResManager::productIconId))
 {
 }
 
