@@ -7,6 +7,8 @@
 #include "editor/PluginAboutBox.h"
 #include "editor/PluginSidePanel.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingOpener.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -270,5 +272,27 @@ TEST_F (MainMenuTest, PressingAnEntryInTheOpenPanelClosesItAndRunsTheEntryOneTur
     runPostedMessages();
     ASSERT_EQ (numModalComponents(), 1);
     EXPECT_NE (dynamic_cast<cmn::FullClientDialog*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)), nullptr);
+}
+
+TEST (MainMenuEntries, OpenPresetFolderOpensTheCreatedFolderOneTurnLater)
+{
+    const juce::TemporaryFile documents;
+    ASSERT_TRUE (documents.getFile().createDirectory());
+    kestrelon::test::ScopedEnvironmentVariable documentsFolder ("XDG_DOCUMENTS_DIR", documents.getFile().getFullPathName().toStdString());
+    kestrelon::test::RecordingOpener opener;
+
+    KestrelonProcessor processor;
+    auto editor = kestrelon::test::createKestrelonEditor (processor);
+    editor->selectedRowsChanged (entries.indexOf ("Open preset folder..."));
+    EXPECT_TRUE (opener.opened.isEmpty());
+
+    runPostedMessages();
+    ASSERT_EQ (opener.opened.size(), 1);
+    const juce::File folder (opener.opened[0]);
+    EXPECT_TRUE (folder.isAChildOf (documents.getFile())) << folder.getFullPathName();
+    EXPECT_TRUE (folder.isDirectory());
+
+    editor.reset();
+    documents.getFile().deleteRecursively();
 }
 } // namespace
