@@ -1,8 +1,9 @@
 #include "app/StndlPluginHolder.h"
 
-#include "platform/SafeXmlReader.h"
 #include "app/SettingsComponent.h"
+#include "app/SettingsFileGuard.h"
 #include "editor/FullClientDialog.h"
+#include "platform/SafeXmlReader.h"
 
 namespace cmn
 {
@@ -226,10 +227,10 @@ void StndlPluginHolder::saveChangedAudioDeviceState()
 
     writeAudioDeviceState (*settings);
 
-    // The file is written to a temporary, synced and renamed over the old one, so a
-    // crash leaves either the old settings or the new ones, never a torn file.
+    // The file is replaced whole (written aside, synced, renamed over the old one),
+    // so a crash leaves either the old settings or the new ones, never a torn file.
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
-        file->save();
+        SettingsFileGuard::save (*file);
 }
 
 void StndlPluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/FullClientDialog.h"
+#include "editor/BinResManager.h"
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginRightPanel.h"
@@ -59,12 +60,35 @@ int placeAlong (int areaStart, int areaLength, float fraction, int panelLength) 
 constexpr int sidePanelHeaderWidth = 250;
 constexpr int sidePanelHeaderHeight = 60;
 
-/** The side panel's header until the main menu brings its own: the accent strip. */
+/** The side panel's header until the main menu brings its own: the accent strip
+    with the product icon at its left. */
 class SidePanelHeader  : public juce::Component
 {
 public:
-    SidePanelHeader()                           { setSize (sidePanelHeaderWidth, sidePanelHeaderHeight); }
-    void paint (juce::Graphics& g) override     { g.fillAll (PluginLookAndFeel::getInstance()->accentColour); }
+    SidePanelHeader() : logo (BinResManager::getImage (productIconId))
+    {
+        setSize (sidePanelHeaderWidth, sidePanelHeaderHeight);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (PluginLookAndFeel::getInstance()->accentColour);
+
+        if (! logo.isValid())
+            return;
+
+        const auto top = juce::jmin (getHeight(), logoTop);
+        const auto boxHeight = juce::jmin (getHeight() - top, logoSize);
+        g.drawImage (logo, juce::Rectangle<int> (juce::jmin (getWidth(), boxHeight / 2), top, logoSize, boxHeight).toFloat(),
+                     juce::RectanglePlacement::stretchToFit);
+    }
+
+private:
+    static constexpr int productIconId = 29;
+    static constexpr int logoTop = 15;
+    static constexpr int logoSize = 30;
+
+    juce::Image logo;
 };
 
 /** The side panel's content until the main menu brings its own: the empty list area. */
@@ -114,10 +138,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     spectrumPanel->repaint();
     addAndMakeVisible (*spectrumPanel);
 
-    presetCombo = std::make_unique<PluginPresetCombo> (*this);
-    addAndMakeVisible (*presetCombo);
     presetManager = std::make_unique<PluginPresetManager> (processor, PluginPresetManager::getDefaultSubPath(),
-                                                           presetCombo.get());
+                                                           toolbar->getPresetCombo());
 }
 
 PluginEditor::~PluginEditor()

@@ -15,10 +15,9 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
-class PluginPresetManager;
-class PluginPresetCombo;
 class PluginSidePanel;
 class PluginToolbar;
+class PluginPresetManager;
 
 //==============================================================================
 /**
@@ -61,10 +60,8 @@ public:
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
-
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
     PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
-    PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
 
     //==============================================================================
     /** The preset operations the toolbar uses; each does nothing or answers false
@@ -166,7 +163,6 @@ protected:
     std::unique_ptr<PluginStatusBar> statusBar;
 
     /** The preset selector, which the toolbar places; it goes before the manager. */
-    std::unique_ptr<PluginPresetCombo> presetCombo;
 
     juce::Rectangle<int> spectrumArea;
 

@@ -89,8 +89,11 @@ Sandbox::Sandbox (const juce::File& rootFolder)
 
 Subprocess::Environment Sandbox::getEnvironment() const
 {
-    // The configuration folder is deliberately not ~/.config: the program must follow XDG_CONFIG_HOME.
+    // The configuration folder is deliberately not ~/.config: the program must follow
+    // XDG_CONFIG_HOME. The documents folder is the home's own, whatever the test
+    // program's environment says.
     return { { "HOME", root.getChildFile ("home").getFullPathName() },
+             { "XDG_DOCUMENTS_DIR", root.getChildFile ("home").getChildFile ("Documents").getFullPathName() },
              { "XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName() },
              { "XDG_DATA_HOME", root.getChildFile ("data").getFullPathName() },
              { "XDG_CACHE_HOME", root.getChildFile ("cache").getFullPathName() },
