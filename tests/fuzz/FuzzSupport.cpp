@@ -10,6 +10,13 @@ namespace kestrelon::fuzz
 {
 void initialiseJuce()
 {
+    // The framework's list of objects deleted at shut-down is made on first use. Made
+    // before the initialiser, it outlives the initialiser's clean-up at exit; made
+    // later (by the first timer, say), it would be gone when that clean-up runs.
+    struct FirstUse : juce::DeletedAtShutdown {};
+    static const bool listMade = [] { delete new FirstUse(); return true; }();
+    juce::ignoreUnused (listMade);
+
     static juce::ScopedJuceInitialiser_GUI initialiser;
 }
 
