@@ -23,19 +23,52 @@ bool looksLikeXml (const juce::String& text)
     return text.trimStart().startsWithChar ('<');
 }
 
-/** The text the framework's loader makes of one VALUE element. */
-juce::String valueTextOf (const juce::XmlElement& value)
+/** Whether the framework's one-line writer can write the tree. It cannot when an
+    element that directly follows a text node has child elements of its own: it
+    then writes a line break it does not have (a null pointer) and crashes. The
+    framework writes every XML value of the settings on one line, when it loads
+    the file and when it stores a value. */
+bool canBeWrittenOnOneLine (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if ((afterText && child->getFirstChildElement() != nullptr) || ! canBeWrittenOnOneLine (*child))
+            return false;
+
+        afterText = false;
+    }
+
+    return true;
+}
+
+/** The text the framework's loader makes of one VALUE element, or nothing when it
+    would crash making it. */
+std::optional<juce::String> valueTextOf (const juce::XmlElement& value)
 {
     if (auto* child = value.getFirstChildElement(); child != nullptr && ! child->isTextElement())
+    {
+        if (! canBeWrittenOnOneLine (*child))
+            return std::nullopt;
+
         return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
 
     return value.getStringAttribute (valueAttribute);
 }
 
+/** A regular file, or a link to one (settings kept with other dot-files often are). */
 bool isRegularFile (const juce::File& file)
 {
     struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 bool existsAtAll (const juce::File& file)
@@ -61,8 +94,19 @@ std::optional<juce::StringPairArray> SettingsFileGuard::readValues (const juce::
     juce::StringPairArray values (false);
 
     for (const auto* value : fileTree.getChildWithTagNameIterator (valueTag))
-        if (const auto name = value->getStringAttribute (nameAttribute); name.isNotEmpty())
-            values.set (name, valueTextOf (*value));
+    {
+        const auto name = value->getStringAttribute (nameAttribute);
+
+        if (name.isEmpty())
+            continue;
+
+        const auto text = valueTextOf (*value);
+
+        if (! text.has_value())
+            return std::nullopt;
+
+        values.set (name, *text);
+    }
 
     return values;
 }
@@ -85,7 +129,7 @@ std::unique_ptr<juce::XmlElement> SettingsFileGuard::createDocument (const juce:
 
         auto xml = SafeXmlReader::parse (text);
 
-        if (xml == nullptr)
+        if (xml == nullptr || ! canBeWrittenOnOneLine (*xml))
             return nullptr;
 
         entry->addChildElement (xml.release());

@@ -12,8 +12,9 @@ namespace cmn
     is only ever replaced whole.
 
     The file is read through SafeXmlReader. A file it refuses (or one whose root is
-    not "PROPERTIES", or a value whose text is XML the reader refuses, or anything
-    at the path that is no regular file) is renamed aside with ".bad" and the time,
+    not "PROPERTIES", or a value whose text is XML the reader refuses or that the
+    framework's one-line writer cannot write, or anything at the path that is no
+    regular file) is renamed aside with ".bad" and the time,
     so the program starts with the defaults and the user's file is kept. An accepted
     file that is not already in the framework's written form is written again in
     that form (atomically), with the same names and values.
@@ -43,11 +44,11 @@ public:
 
     /** The settings file's document for these values, as the framework writes it (a
         value whose text is XML becomes a child element), or nullptr when such a value
-        is XML the safe reader refuses. */
+        is XML the safe reader refuses or the one-line writer cannot write. */
     static std::unique_ptr<juce::XmlElement> createDocument (const juce::StringPairArray& values);
 
     /** The values of a settings file's tree as the framework loads them, or nothing
-        when its root is not "PROPERTIES". */
+        when its root is not "PROPERTIES" or a value cannot be loaded safely. */
     static std::optional<juce::StringPairArray> readValues (const juce::XmlElement& fileTree);
 
     /** The name a refused file is given: "<name>.bad-YYYYMMDD-HHMMSS", with a number

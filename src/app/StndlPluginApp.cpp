@@ -77,13 +77,13 @@ void StndlPluginApp::tellAboutRefusedSettings() const
         return;
 
     const auto where = settingsCheck->movedTo != juce::File()
-                           ? "It was kept as \"" + settingsCheck->movedTo.getFullPathName() + "\"."
-                           : juce::String ("It could not be moved aside, so settings of this run are not saved.");
+                           ? "It was kept beside the new one as\n" + settingsCheck->movedTo.getFileName() + "."
+                           : juce::String ("It could not be moved aside, so the settings of this run are not saved.");
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
                                             KestrelonProduct::applicationName,
-                                            "The settings file could not be read. " + where
-                                                + " The program starts with the default settings.");
+                                            "The settings file could not be read.\n" + where
+                                                + "\nThe program starts with the default settings.");
 }
 
 StndlPluginFrameWnd* StndlPluginApp::createWindow()

@@ -15,8 +15,9 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
+class PluginSidePanel;
+class PluginToolbar;
 class PluginPresetManager;
-class PluginPresetCombo;
 
 //==============================================================================
 /**
@@ -57,9 +58,10 @@ public:
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
+    PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
     PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
-    PluginPresetCombo* getPresetCombo() const noexcept          { return presetCombo.get(); }
 
     //==============================================================================
     /** The preset operations the toolbar uses; each does nothing or answers false
@@ -152,14 +154,15 @@ protected:
     std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginSidePanel> sidePanel;
     std::unique_ptr<PluginRightPanel> rightPanel;
+    std::unique_ptr<PluginToolbar> toolbar;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
 
     /** The preset selector, which the toolbar places; it goes before the manager. */
-    std::unique_ptr<PluginPresetCombo> presetCombo;
 
     juce::Rectangle<int> spectrumArea;
 
@@ -167,6 +170,9 @@ protected:
     std::unique_ptr<PluginLatestVersionChecker> versionChecker;
 
 private:
+    void createSidePanel();
+    void sidePanelShownOrHidden (bool isShowing);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
 } // namespace cmn

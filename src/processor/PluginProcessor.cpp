@@ -131,10 +131,12 @@ const juce::XmlElement* findParameterElement (const juce::XmlElement& parameters
     is missing or not a finite number. */
 float storedValueOrDefault (const juce::RangedAudioParameter& parameter, const juce::XmlElement* param)
 {
+    const auto range = parameter.getNormalisableRange().getRange();
+
     if (param != nullptr)
         if (const auto stored = readFiniteAttribute (*param, parameterValueAttribute))
-            return parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
-                                                                                                 (double) std::numeric_limits<float>::max(),
+            return parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) juce::jlimit ((double) range.getStart(),
+                                                                                                 (double) range.getEnd(),
                                                                                                  *stored)));
 
     return parameter.convertFrom0to1 (parameter.getDefaultValue());

@@ -113,10 +113,11 @@ void PluginLatestVersionChecker::addListenerAndStart (Listener* listener)
     if (listener != nullptr)
         listeners.addIfNotAlreadyThere (listener);
 
-    checkInProgress = true;
+    // A check on its way tells every listener registered by then.
+    if (isThreadRunning())
+        return;
 
-    // A worker that has handed over its result may still be closing its request.
-    waitForThreadToExit (stopTimeoutMs);
+    checkInProgress = true;
     startThread (juce::Thread::Priority::low);
 }
 
@@ -169,6 +170,10 @@ void PluginLatestVersionChecker::run()
 void PluginLatestVersionChecker::timerCallback()
 {
     stopTimer();
+
+    // The worker's last act after starting the timer is closing its request: let it
+    // end, so that the next check can start its thread again.
+    waitForThreadToExit (stopTimeoutMs);
 
     if (! internetUnavailable && done && statusCode == 200)
         readReply();

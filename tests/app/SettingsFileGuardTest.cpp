@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P (Table, RefusedSettings, ::testing::Values (
     RefusedCase { "other root", "<SETTINGS><VALUE name=\"posX\" val=\"5\"/></SETTINGS>" },
     RefusedCase { "a value whose XML text hangs the framework's parser",
                   "<PROPERTIES><VALUE name=\"filterState\" val=\"&lt;state&gt;&lt;?x?&gt;t&lt;/state&gt;\"/></PROPERTIES>" },
+    RefusedCase { "an XML value the framework's one-line writer crashes on",
+                  "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>t<a><b/></a></DEVICESETUP></VALUE></PROPERTIES>" },
+    RefusedCase { "the same as text",
+                  "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;a&gt;t&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/></PROPERTIES>" },
     RefusedCase { "the framework's binary form", std::string ("PROP\xFF\xFF\xFF\x7F", 8) },
     RefusedCase { "not XML at all", "posX=5\n" }));
 

@@ -10,14 +10,10 @@ namespace kestrelon::fuzz
 {
 void initialiseJuce()
 {
-    // The framework's list of objects deleted at shut-down is made on first use. Made
-    // before the initialiser, it outlives the initialiser's clean-up at exit; made
-    // later (by the first timer, say), it would be gone when that clean-up runs.
-    struct FirstUse : juce::DeletedAtShutdown {};
-    static const bool listMade = [] { delete new FirstUse(); return true; }();
-    juce::ignoreUnused (listMade);
-
-    static juce::ScopedJuceInitialiser_GUI initialiser;
+    // Never shut down: at exit, static objects of the framework are destroyed in an
+    // order its shut-down does not expect, and the run is over anyway.
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
 }
 
 void fail (const char* what)

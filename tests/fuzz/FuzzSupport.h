@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+/** libFuzzer's entry point, one per target. */
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 namespace kestrelon::fuzz
 {
-/** JUCE set up once for the whole run, with a message manager on this thread as the
-    program has (timers and async updates are posted, never delivered). */
+/** JUCE set up once for the whole run and never shut down, with a message manager on
+    this thread as the program has (timers and async updates are posted, never
+    delivered). */
 void initialiseJuce();
 
 /** Stops the run as a finding: libFuzzer keeps the input that led here. */

@@ -40,7 +40,8 @@ void readStoredValues (juce::PropertiesFile& settings, kestrelon::fuzz::StatePro
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    static kestrelon::fuzz::StateProbe probe;
+    // Made once and kept to the end, as JUCE itself is (see initialiseJuce).
+    static auto& probe = *new kestrelon::fuzz::StateProbe();
     using Outcome = cmn::SettingsFileGuard::Outcome;
 
     const auto folder = workFolder();
@@ -58,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             juce::PropertiesFile settings (file, options);
             readStoredValues (settings, probe);
             settings.setValue ("posX", 1);
+
+            // The framework's own save, as its timer makes it, parses every value
+            // with its own parser: the values let through must be safe for that.
+            settings.save();
 
             if (! cmn::SettingsFileGuard::save (settings))
                 kestrelon::fuzz::fail ("an accepted settings file cannot be saved again");

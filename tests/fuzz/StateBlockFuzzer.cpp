@@ -5,7 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    static kestrelon::fuzz::StateProbe probe;
+    // Made once and kept to the end, as JUCE itself is (see initialiseJuce).
+    static auto& probe = *new kestrelon::fuzz::StateProbe();
 
     probe.checkRoundTrip (data, size);
 

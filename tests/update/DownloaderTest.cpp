@@ -1,4 +1,4 @@
-#include "update/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "update/RecordingOpener.h"
 #include "support/ScopedEnvironment.h"
 
@@ -229,6 +229,10 @@ TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
     cut.stopAfterBytes = 5000;
     server.setReply ("/dl/cut.exe", cut);
 
+    auto huge = LoopbackHttpServer::Reply::text ("a small start");
+    huge.announcedLength = ((juce::int64) 1 << 30) + 1;   // over 1 GiB: refused before any of it is read
+    server.setReply ("/dl/huge.exe", huge);
+
     const auto refused = LoopbackHttpServer::refusingUrl() + "x.exe";
 
     struct Case { juce::String url, message; };
@@ -245,6 +249,12 @@ TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
         downloader->run();
         EXPECT_EQ (downloader->getResult().getErrorMessage(), c.message);
     }
+
+    // Over 1 GiB announced: refused before a byte of the body is taken.
+    auto tooLarge = makeDownloader (server.url ("/dl/huge.exe"), 0);
+    tooLarge->run();
+    EXPECT_EQ (tooLarge->getResult().getErrorMessage(), "Failed to download from: " + server.url ("/dl/huge.exe"));
+    EXPECT_EQ (tooLarge->getStatuses(), std::vector<juce::String> { "Downloading..." });
 
     EXPECT_TRUE (filesWritten().isEmpty());
     EXPECT_TRUE (opener.getOpened().empty());

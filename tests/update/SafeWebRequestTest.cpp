@@ -1,4 +1,4 @@
-#include "update/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "update/SafeWebRequest.h"
 #include "support/ScopedEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "update/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnvironment.h"
 #include "update/UpdateTestSupport.h"
 
@@ -223,5 +223,20 @@ TEST_F (UpdateCheck, ClosingTheEditorDuringACheckCallsNoListener)
     runMessageLoopFor (1500);
 
     EXPECT_TRUE (findNewVersionWindows().empty());
+}
+
+TEST_F (UpdateCheck, ClosingTheEditorDuringTheProbeEndsIt)
+{
+    auto silent = LoopbackHttpServer::Reply::text ("late");
+    silent.headerDelayMs = 60000;   // far beyond the probe's time-out
+    server.setReply ("/probe", silent);
+
+    editor->checkForLatestUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return server.getRequestCount ("/probe") == 1; }, outcomeTimeoutMs));
+
+    editor.reset();
+    runMessageLoopFor (500);
+
+    EXPECT_EQ (server.getRequestCount (documentPath), 0);
 }
 } // namespace

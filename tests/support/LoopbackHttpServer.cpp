@@ -1,4 +1,4 @@
-#include "update/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -190,6 +190,9 @@ void LoopbackHttpServer::serve (int client)
         if (const auto found = replies.find (path); found != replies.end())
             reply = found->second;
     }
+
+    for (int waited = 0; waited < reply.headerDelayMs && ! stopping; waited += pollIntervalMs)
+        juce::Thread::sleep (pollIntervalMs);
 
     juce::String header;
     header << "HTTP/1.0 " << reply.status << " " << statusText (reply.status) << "\r\n"

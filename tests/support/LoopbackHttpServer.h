@@ -27,6 +27,7 @@ public:
         juce::int64 announcedLength = -2;       ///< -2: the body's size; -1: no Content-Length
         juce::int64 stopAfterBytes = -1;        ///< close the connection after this many body bytes
         int chunkDelayMs = 0;                   ///< pause after every 1 KiB of body
+        int headerDelayMs = 0;                  ///< pause before anything is sent
 
         static Reply text (const juce::String& body, int status = 200);
         static Reply redirect (const juce::String& location);
