@@ -74,13 +74,14 @@ private:
 };
 
 /** A number from an attribute, or nothing when the attribute is missing or its value
-    is not finite (text that is no number reads as 0, as the framework reads it). */
+    is not finite (text that is no number reads as 0, as the framework reads it). The
+    text may come from a stranger's preset file, so it is read by the safe reader. */
 std::optional<double> readFiniteAttribute (const juce::XmlElement& element, const juce::Identifier& name)
 {
     if (! element.hasAttribute (name.toString()))
         return std::nullopt;
 
-    const auto value = element.getDoubleAttribute (name);
+    const auto value = SafeXmlReader::parseNumber (element.getStringAttribute (name));
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
 
