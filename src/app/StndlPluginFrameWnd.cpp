@@ -2,7 +2,9 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "editor/PluginLookAndFeel.h"
-#include "platform/SafeNumberReader.h"
+#include "platform/SafeXmlReader.h"
+
+#include <cmath>
 
 namespace cmn
 {
@@ -73,8 +75,8 @@ juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
     // and kept far inside the int range, so adding a window size cannot overflow.
     const auto readPosition = [this] (const char* key)
     {
-        const auto value = SafeNumberReader::readFinite (settings->getValue (key, juce::String (unsetPosition)));
-        return value.has_value() ? (int) juce::jlimit (-1.0e6, 1.0e6, *value) : unsetPosition;
+        const auto value = SafeXmlReader::parseNumber (settings->getValue (key, juce::String (unsetPosition)));
+        return std::isfinite (value) ? (int) juce::jlimit (-1.0e6, 1.0e6, value) : unsetPosition;
     };
 
     if (settings != nullptr)

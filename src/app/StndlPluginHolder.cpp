@@ -1,9 +1,11 @@
 #include "app/StndlPluginHolder.h"
 
-#include "platform/SafeNumberReader.h"
-#include "platform/SafeXmlReader.h"
 #include "app/SettingsComponent.h"
+#include "app/SettingsFileGuard.h"
 #include "editor/FullClientDialog.h"
+#include "platform/SafeXmlReader.h"
+
+#include <cmath>
 
 namespace cmn
 {
@@ -25,14 +27,14 @@ namespace
             if (! setUp->hasAttribute (name))
                 return;
 
-            const auto value = SafeNumberReader::readFinite (setUp->getStringAttribute (name));
+            const auto value = SafeXmlReader::parseNumber (setUp->getStringAttribute (name));
 
-            if (! value.has_value())
+            if (! std::isfinite (value))
                 setUp->removeAttribute (name);
             else if (whole)
-                setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, *value));
+                setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, value));
             else
-                setUp->setAttribute (name, juce::jlimit (0.0, limit, *value));
+                setUp->setAttribute (name, juce::jlimit (0.0, limit, value));
         };
 
         tame ("audioDeviceRate", 1.0e7, false);
@@ -258,10 +260,10 @@ void StndlPluginHolder::saveChangedAudioDeviceState()
 
     writeAudioDeviceState (*settings);
 
-    // The file is written to a temporary, synced and renamed over the old one, so a
-    // crash leaves either the old settings or the new ones, never a torn file.
+    // The file is replaced whole (written aside, synced, renamed over the old one),
+    // so a crash leaves either the old settings or the new ones, never a torn file.
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
-        file->save();
+        SettingsFileGuard::save (*file);
 }
 
 void StndlPluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)

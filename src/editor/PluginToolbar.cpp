@@ -4,6 +4,8 @@
 #include "editor/IconButtons.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginSidePanel.h"
+#include "presets/PluginPresetCombo.h"
+#include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -73,7 +75,8 @@ void PluginToolbar::InputMutedButtonLF::drawDrawableButton (juce::Graphics& g, j
 
 //==============================================================================
 PluginToolbar::PluginToolbar (PluginEditor& ownerEditor)
-    : editor (ownerEditor)
+    : presetCombo (std::make_unique<PluginPresetCombo> (ownerEditor)),
+      editor (ownerEditor)
 {
     setOpaque (true);
 
@@ -127,16 +130,21 @@ PluginToolbar::PluginToolbar (PluginEditor& ownerEditor)
     inputMutedLookAndFeel = std::make_unique<InputMutedButtonLF>();
     inputMutedButton->setLookAndFeel (inputMutedLookAndFeel.get());
 
+    presetCombo->setOpaque (true);
+    presetCombo->addChangeListener (this);
+    addAndMakeVisible (*presetCombo);
+
     undoManager.addChangeListener (this);
 
-    // The first pass runs once the editor is complete.
-    post ([] (PluginToolbar& toolbar) { toolbar.updateButtonStates(); });
+    // The first pass runs once the editor and its preset manager are complete.
+    presetCombo->sendChangeMessage();
 }
 
 PluginToolbar::~PluginToolbar()
 {
     editor.getPluginProcessor().undoManager.removeChangeListener (this);
     inputMutedButton->setLookAndFeel (nullptr);
+    presetCombo->removeChangeListener (this);
 }
 
 void PluginToolbar::addButton (juce::Button& button, const juce::String& tooltip, std::function<void()> action)
@@ -158,10 +166,14 @@ void PluginToolbar::post (std::function<void (PluginToolbar&)> action)
 
 void PluginToolbar::savePreset()
 {
+    if (auto* manager = editor.getPresetManager())
+        manager->saveCurrentPreset();
 }
 
 void PluginToolbar::savePresetAs()
 {
+    if (auto* manager = editor.getPresetManager())
+        manager->askUserToSavePresetAs ({});
 }
 
 void PluginToolbar::showAudioSettings()
@@ -179,7 +191,7 @@ void PluginToolbar::showInputMutedNotice (bool shouldShow)
 
 void PluginToolbar::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &editor.getPluginProcessor().undoManager)
+    if (source == &editor.getPluginProcessor().undoManager || source == presetCombo.get())
         updateButtonStates();
 }
 
@@ -261,6 +273,7 @@ void PluginToolbar::resized()
     if (menuButton->getEdgeIndent() != menuIconEdgeIndent)
         menuButton->setEdgeIndent (menuIconEdgeIndent);
 
+    presetCombo->setBounds (layout.presetCombo);
     menuButton->setBounds (layout.menu);
     savePresetButton->setBounds (layout.save);
     savePresetAsButton->setBounds (layout.saveAs);

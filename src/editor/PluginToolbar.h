@@ -10,6 +10,7 @@
 namespace cmn
 {
 class PluginEditor;
+class PluginPresetCombo;
 
 /**
     The bar across the top of the editor: the main-menu button, save, save as,
@@ -52,6 +53,9 @@ public:
 
     static Layout computeLayout (int width, int height);
 
+    /** The preset selector; the editor hands it to its preset manager. */
+    PluginPresetCombo* getPresetCombo() const noexcept       { return presetCombo.get(); }
+
     juce::Button& getMenuButton() const noexcept             { return *menuButton; }
     juce::Button& getUndoButton() const noexcept             { return *undoButton; }
     juce::Button& getRedoButton() const noexcept             { return *redoButton; }
@@ -74,6 +78,7 @@ private:
     void savePresetAs();
     void showAudioSettings();
 
+    std::unique_ptr<PluginPresetCombo> presetCombo;
     PluginEditor& editor;
     std::unique_ptr<juce::DrawableButton> menuButton;
     std::unique_ptr<juce::DrawableButton> undoButton;

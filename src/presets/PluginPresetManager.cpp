@@ -222,18 +222,7 @@ juce::String PluginPresetManager::makeUniquePresetName (const juce::String& name
 
     auto base = start;
     auto number = 0;
-
-    if (start.trim().endsWithChar (')'))
-    {
-        const auto open = start.lastIndexOfChar ('(');
-        const auto close = start.lastIndexOfChar (')');
-
-        if (open > 0 && open < close && start.substring (open + 1, close).containsOnly ("0123456789"))
-        {
-            number = start.substring (open + 1, close).getIntValue();
-            base = start.substring (0, open);
-        }
-    }
+    PresetFiles::splitBracketNumber (start, base, number);
 
     juce::String candidate;
 

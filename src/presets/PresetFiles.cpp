@@ -92,15 +92,10 @@ juce::File createNonexistentFile (const juce::File& folder, const juce::String& 
 
     // Counting on from a bracketed number at the end, as the framework numbers files.
     int number = 1;
-    const auto open = prefix.lastIndexOfChar ('(');
-    const auto close = prefix.lastIndexOfChar (')');
+    juce::String base;
 
-    if (prefix.trim().endsWithChar (')') && open > 0 && close > open
-        && prefix.substring (open + 1, close).containsOnly ("0123456789"))
-    {
-        number = prefix.substring (open + 1, close).getIntValue();
-        prefix = prefix.substring (0, open);
-    }
+    if (splitBracketNumber (prefix, base, number))
+        prefix = base;
 
     for (int attempt = 0; attempt < maxNumberedNames; ++attempt)
     {
@@ -111,6 +106,25 @@ juce::File createNonexistentFile (const juce::File& folder, const juce::String& 
     }
 
     return file;
+}
+
+bool splitBracketNumber (const juce::String& name, juce::String& base, int& number)
+{
+    constexpr int maxDigits = 9;   // so the number and the next one fit an int
+    const auto open = name.lastIndexOfChar ('(');
+    const auto close = name.lastIndexOfChar (')');
+
+    if (! name.trim().endsWithChar (')') || open <= 0 || close <= open)
+        return false;
+
+    const auto digits = name.substring (open + 1, close);
+
+    if (! digits.containsOnly ("0123456789") || digits.length() > maxDigits)
+        return false;
+
+    base = name.substring (0, open);
+    number = digits.getIntValue();
+    return true;
 }
 
 bool pathIsTaken (const juce::File& file)

@@ -46,6 +46,12 @@ bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& 
     maxFileNameBytes together with the extension. */
 juce::String createFileNameStem (const juce::String& displayName, const juce::String& extension);
 
+/** Splits a name that ends in a bracketed number, such as "Bass(7)" or "Bass() "
+    (blanks after the bracket are allowed), into the text before the "(" and the
+    number (0 for empty brackets). A "(" at the very start does not count, nor does
+    a number of more than nine digits. */
+bool splitBracketNumber (const juce::String& name, juce::String& base, int& number);
+
 /** A file in the folder named after the display name with the extension that does
     not exist yet: Bass.ext, else Bass(2).ext, Bass(3).ext... (a name that already
     ends in a bracketed number counts on from it). The name is always one entry of

@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "platform/SafeNumberReader.h"
 #include "platform/SafeXmlReader.h"
 #include "processor/KestrelonProduct.h"
 
@@ -75,13 +74,15 @@ private:
 };
 
 /** A number from an attribute, or nothing when the attribute is missing or its value
-    is not finite (text that is no number reads as 0, as the framework reads it). */
+    is not finite (text that is no number reads as 0, as the framework reads it). The
+    text may come from a stranger's preset file, so it is read by the safe reader. */
 std::optional<double> readFiniteAttribute (const juce::XmlElement& element, const juce::Identifier& name)
 {
     if (! element.hasAttribute (name.toString()))
         return std::nullopt;
 
-    return SafeNumberReader::readFinite (element.getStringAttribute (name));
+    const auto value = SafeXmlReader::parseNumber (element.getStringAttribute (name));
+    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
 
 /** The XML of a state block, or nothing for a block that is none. The stored length

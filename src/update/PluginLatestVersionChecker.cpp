@@ -153,6 +153,8 @@ void PluginLatestVersionChecker::run()
 
     juce::String body;
 
+    // The version document is two levels deep; the safe reader refuses deeper nesting,
+    // which would run the framework's recursive parser out of stack.
     if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes))
     {
         auto reply = SafeJsonReader::parse (body);

@@ -89,8 +89,11 @@ Sandbox::Sandbox (const juce::File& rootFolder)
 
 Subprocess::Environment Sandbox::getEnvironment() const
 {
-    // The configuration folder is deliberately not ~/.config: the program must follow XDG_CONFIG_HOME.
+    // The configuration folder is deliberately not ~/.config: the program must follow
+    // XDG_CONFIG_HOME. The documents folder is the home's own, whatever the test
+    // program's environment says.
     return { { "HOME", root.getChildFile ("home").getFullPathName() },
+             { "XDG_DOCUMENTS_DIR", root.getChildFile ("home").getChildFile ("Documents").getFullPathName() },
              { "XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName() },
              { "XDG_DATA_HOME", root.getChildFile ("data").getFullPathName() },
              { "XDG_CACHE_HOME", root.getChildFile ("cache").getFullPathName() },
@@ -168,6 +171,19 @@ bool KestrelonApp::clickCloseButton() const
     // The framework's title bar is 26 pixels high; its close button, 23 wide, ends
     // 5 pixels before the window's right edge.
     return clickMouse ({ getWindowGeometry().width - 17, 13 });
+}
+
+bool KestrelonApp::saveScreenScreenshot (const juce::File& pngFile) const
+{
+    return Subprocess::run ({ "import", "-display", environment.at ("DISPLAY"), "-window", "root",
+                              pngFile.getFullPathName() }, {}, 20000).has_value()
+        && pngFile.existsAsFile();
+}
+
+bool KestrelonApp::isWindowShowing (const juce::String& title) const
+{
+    const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" });
+    return found.has_value() && found->trim().isNotEmpty();
 }
 
 bool KestrelonApp::clickMouse (juce::Point<int> position) const

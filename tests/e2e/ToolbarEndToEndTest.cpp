@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace kestrelon::e2e
@@ -23,6 +24,9 @@ constexpr int editorHeight = 600;
 // panel's menu area and an empty stretch of the toolbar right of it, which an
 // overlay dialog's veil lightens and the side panel's click-catcher darkens.
 const juce::Point<int> menuButton { 21, 15 };
+const juce::Point<int> saveAsButton { 159, 15 };
+const juce::Point<int> previousButton { 337, 15 };
+const juce::Point<int> nextButton { 635, 15 };
 const juce::Point<int> undoButton { 211, 15 };
 const juce::Point<int> redoButton { 250, 15 };
 const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
@@ -72,25 +76,17 @@ protected:
         return recording.getRMSLevel (0, 0, recording.getNumSamples());
     }
 
-    /** Saves a screenshot under the name and loads it back for a look at its pixels. */
-    juce::Image screenshot (KestrelonApp& app, const juce::String& name)
+    /** True while an overlay dialog's grey veil lies over the editor. */
+    bool isVeiled (const juce::Image& image) const
     {
-        const auto file = artifacts.getChildFile (name + ".png");
-        EXPECT_TRUE (app.saveScreenshot (file)) << name;
-        return juce::ImageFileFormat::loadFrom (file);
-    }
-
-    juce::Colour editorPixel (const juce::Image& image, juce::Point<int> p) const
-    {
-        const auto q = editorOrigin + p;
-        return image.getPixelAt (q.x, q.y);
+        return editorPixel (image, emptyToolbarSpot).getBrightness() > barColour.getBrightness();
     }
 
     /** Where the audio setup panel's content starts, in editor coordinates, while the
         dialog is open: the only area of that colour the dialog's veil leaves. */
     std::optional<juce::Point<int>> findAudioSetupPanel (const juce::Image& image) const
     {
-        if (editorPixel (image, emptyToolbarSpot).getBrightness() <= barColour.getBrightness())
+        if (! isVeiled (image))
             return {};
 
         const auto rowY = editorHeight / 2;
@@ -108,16 +104,10 @@ protected:
         return {};
     }
 
-    bool click (KestrelonApp& app, juce::Point<int> inEditor) const
-    {
-        return app.clickMouse (editorOrigin + inEditor);
-    }
-
     juce::AudioBuffer<float> tone;
-    juce::Point<int> editorOrigin;
 };
 
-TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
+TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKeyboard)
 {
     // A user's earlier run: the probe as the device, the input muted (no flag stored).
     {
@@ -142,12 +132,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
     ASSERT_TRUE (startConnectedToProbe (app));
 
-    const auto geometry = app.getWindowGeometry();
-    const auto border = (geometry.width - editorWidth) / 2;
-    const auto titleBar = geometry.height - editorHeight - 2 * border;
-    ASSERT_GE (border, 0);
-    ASSERT_GT (titleBar, 0);
-    editorOrigin = { border, border + titleBar };
+    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
 
     // At start the input is muted, and the toolbar says so in red.
     const auto muted = playTone ("muted");
@@ -155,14 +140,14 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     EXPECT_TRUE (isRed (editorPixel (screenshot (app, "toolbar-start"), noticeFill))) << "no input-muted notice";
 
     // The notice opens the audio setup; its toggle lets the input through.
-    ASSERT_TRUE (click (app, noticeFill));
+    ASSERT_TRUE (clickInEditor (app, noticeFill));
     std::optional<juce::Point<int>> panel;
     EXPECT_TRUE (waitUntil ([&] { return (panel = findAudioSetupPanel (screenshot (app, "audio-setup-open"))).has_value(); }, 10000))
         << "no audio setup dialog";
     ASSERT_TRUE (panel.has_value());
     std::cout << "audio setup panel at " << panel->toString() << "\n";
 
-    ASSERT_TRUE (click (app, *panel + muteToggle));
+    ASSERT_TRUE (clickInEditor (app, *panel + muteToggle));
     EXPECT_TRUE (waitUntil ([&] { return ! isRed (editorPixel (screenshot (app, "audio-setup-unmuted"), noticeFill)); }, 10000))
         << "the notice stayed";
 
@@ -171,7 +156,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
         << "the unmuted input was not written to the settings file promptly";
 
     ASSERT_TRUE (app.pressKey ("Escape"));
-    EXPECT_TRUE (waitUntil ([&] { return editorPixel (screenshot (app, "notice-gone"), emptyToolbarSpot) == barColour; }, 10000))
+    EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "notice-gone")); }, 10000))
         << "Escape did not close the audio setup: the editor is still veiled";
 
     const auto unmuted = playTone ("unmuted");
@@ -187,10 +172,10 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     const auto levelAfterDrag = rmsOf (playTone ("after-drag"));
     screenshot (app, "after-drag");
 
-    ASSERT_TRUE (click (app, undoButton));
+    ASSERT_TRUE (clickInEditor (app, undoButton));
     const auto levelAfterUndo = rmsOf (playTone ("after-undo"));
 
-    ASSERT_TRUE (click (app, redoButton));
+    ASSERT_TRUE (clickInEditor (app, redoButton));
     const auto levelAfterRedo = rmsOf (playTone ("after-redo"));
     screenshot (app, "after-redo");
 
@@ -200,8 +185,35 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoAndSidePanelByMouseAndKeyboard)
     EXPECT_NEAR (levelAfterUndo / levelAtStart, 1.0f, 0.01f) << "undo did not restore the level";
     EXPECT_NEAR (levelAfterRedo / levelAfterDrag, 1.0f, 0.01f) << "redo did not turn it again";
 
+    // "Save preset as", the name typed at the keyboard: a user preset file in the
+    // documents folder of the test's home, and the selector shows it.
+    ASSERT_TRUE (clickInEditor (app, saveAsButton));
+    EXPECT_TRUE (waitUntil ([&] { return isVeiled (screenshot (app, "save-as-open")); }, 10000)) << "no name dialog";
+    ASSERT_TRUE (app.pressKey ("ctrl+a"));
+    ASSERT_TRUE (app.typeText ("Fat Bass"));
+    screenshot (app, "save-as-typed");
+    ASSERT_TRUE (app.pressKey ("Tab"));
+    ASSERT_TRUE (app.pressKey ("Return"));
+
+    const auto presetFile = sandbox->getRoot().getChildFile ("home/Documents/Vexmora/Plugin_Presets/Vexmora-Kestrelon/User")
+                                              .getChildFile ("Fat Bass.kstl_preset");
+    EXPECT_TRUE (waitUntil ([&] { return presetFile.existsAsFile(); }, 10000)) << presetFile.getFullPathName();
+    EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "saved-fat-bass")); }, 10000));
+
+    // Previous steps to the built-in default preset, next back to "Fat Bass".
+    ASSERT_TRUE (clickInEditor (app, previousButton));
+    const auto levelOnPrevious = rmsOf (playTone ("previous"));
+    screenshot (app, "previous");
+    ASSERT_TRUE (clickInEditor (app, nextButton));
+    const auto levelOnNext = rmsOf (playTone ("next"));
+    screenshot (app, "next");
+
+    std::cout << "output RMS: previous preset " << levelOnPrevious << ", next " << levelOnNext << "\n";
+    EXPECT_GT (std::abs (levelOnPrevious / levelAfterRedo - 1.0f), 0.05f) << "previous did not change the sound";
+    EXPECT_NEAR (levelOnNext / levelAfterRedo, 1.0f, 0.01f) << "next did not bring back the saved preset";
+
     // The menu button slides the side panel in, dimming the rest; Escape closes it.
-    ASSERT_TRUE (click (app, menuButton));
+    ASSERT_TRUE (clickInEditor (app, menuButton));
     EXPECT_TRUE (waitUntil ([&]
     {
         const auto image = screenshot (app, "side-panel-open");

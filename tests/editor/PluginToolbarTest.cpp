@@ -2,6 +2,7 @@
 
 #include "editor/EditorFixture.h"
 #include "editor/PluginSidePanel.h"
+#include "presets/PresetFixture.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 
@@ -132,6 +133,44 @@ TEST_F (Toolbar, PostedActionsDoNothingOnceTheToolbarIsGone)
     editor.reset();
     settle();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (Toolbar, NoticeOutsideTheStandaloneWindowOpensNothing)
+{
+    toolbar().showInputMutedNotice (true);
+    toolbar().getInputMutedButton().onClick();
+    settle();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+// Save and delete need a user preset; save also needs something to save.
+class ToolbarOnPresets : public kestrelon::test::PresetFixture
+{
+protected:
+    cmn::PluginToolbar& toolbar()   { return *editor->getToolbar(); }
+};
+
+TEST_F (ToolbarOnPresets, EnablesSaveAndDeleteForAChangedUserPreset)
+{
+    openEditor();
+    settle();
+    EXPECT_FALSE (manager().isCurrentPresetUser());
+    EXPECT_FALSE (toolbar().getDeletePresetButton().isEnabled());
+    EXPECT_FALSE (toolbar().getSavePresetButton().isEnabled());
+    EXPECT_FALSE (toolbar().getPreviousPresetButton().isEnabled());
+
+    ASSERT_TRUE (manager().saveAsNewPreset ("Mine"));
+    processor.undoManager.clearUndoHistory();
+    settle();
+    EXPECT_TRUE (toolbar().getDeletePresetButton().isEnabled());
+    EXPECT_FALSE (toolbar().getSavePresetButton().isEnabled()) << "nothing changed yet";
+    EXPECT_FALSE (toolbar().getUndoButton().isEnabled());
+    EXPECT_TRUE (toolbar().getPreviousPresetButton().isEnabled());
+    EXPECT_FALSE (toolbar().getNextPresetButton().isEnabled());
+
+    setParameter ("level", 0.9f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return toolbar().getSavePresetButton().isEnabled(); }));
+    EXPECT_TRUE (toolbar().getUndoButton().isEnabled());
 }
 
 struct NoticeColourCase

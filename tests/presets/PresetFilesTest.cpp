@@ -103,6 +103,7 @@ TEST_F (PresetFileTest, UniqueNames)
         { "DEFAULT", "DEFAULT(1)" },
         { "", "My Preset(1)" },
         { "lead", "lead(1)" },           // presets outside "User" take part too
+        { "Bass(99999999999)", "Bass(99999999999)" },
     };
 
     for (const auto& [name, expected] : cases)
@@ -111,9 +112,11 @@ TEST_F (PresetFileTest, UniqueNames)
     // Bass() and a name with trailing blanks count on from their number once taken.
     writePreset ("User/g.kstl_preset", "Bass()", "{G}");
     writePreset ("User/h.kstl_preset", "Bass(2) ", "{H}");
+    writePreset ("User/j.kstl_preset", "Bass(99999999999)", "{J}");
     manager().rebuildPresetList();
     EXPECT_EQ (manager().makeUniquePresetName ("Bass()"), "Bass(1)");
     EXPECT_EQ (manager().makeUniquePresetName ("Bass(2) "), "Bass(3)");
+    EXPECT_EQ (manager().makeUniquePresetName ("Bass(99999999999)"), "Bass(99999999999)(1)");   // too long to count on
 
     writePreset ("User/i.kstl_preset", "Bass(1)", "{I}");
     manager().rebuildPresetList();

@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "editor/FullClientDialog.h"
+#include "editor/PluginToolbar.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "support/MessageLoop.h"
@@ -56,7 +57,7 @@ protected:
     }
 
     cmn::PluginPresetManager& manager() const    { return *editor->getPresetManager(); }
-    cmn::PluginPresetCombo* combo() const         { return editor->getPresetCombo(); }
+    cmn::PluginPresetCombo* combo() const         { return editor->getToolbar()->getPresetCombo(); }
 
     /** A preset file at a path under the preset folder: tag, uid, name, and every
         parameter at its default but for the values given. */

@@ -256,7 +256,7 @@ TEST (StateBlock, EditorSizeTextOfAnyLength)
     }
 }
 
-TEST (StateBlock, NumbersWithEndlessExponentsReadAsNoNumber)
+TEST (StateBlock, NumbersWithEndlessExponents)
 {
     // The framework's own number reading overflows an int on such exponents.
     KestrelonProcessor processor;
@@ -265,8 +265,8 @@ TEST (StateBlock, NumbersWithEndlessExponentsReadAsNoNumber)
                                  "<otherState ctrl.x=\"1e-8202495575\" wnd.x=\"1e99999999999\" wnd.y=\"600\"/></state>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_FLOAT_EQ (processor.parameterTree.getRawParameterValue ("drive")->load(), 50.0f);
-    EXPECT_FLOAT_EQ (processor.controlPanelCentre.x, 0.3f);
+    EXPECT_FLOAT_EQ (processor.parameterTree.getRawParameterValue ("drive")->load(), 50.0f);   // too large: the default
+    EXPECT_FLOAT_EQ (processor.controlPanelCentre.x, 0.0f);                                    // too small: 0
     EXPECT_EQ (processor.lastEditorSize, juce::Point<int> (-1, -1));
 }
 
