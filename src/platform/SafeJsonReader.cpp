@@ -7,16 +7,17 @@ bool SafeJsonReader::isWithinLimits (const juce::String& text, Limits limits)
     int depth = 0;
     int digits = 0;
     int exponentDigits = -1;   // counting while inside a number's exponent
-    char previous = 0;
+    juce::juce_wchar previous = 0;
     bool inString = false;
     bool escaped = false;
 
-    // Byte by byte: every character that matters is ASCII, no byte of a multi-byte
-    // character is, and stepping by characters could overrun text that is not valid UTF-8.
-    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        const auto c = *p;
+    // Read character by character exactly as the framework's parser reads them: it
+    // decodes bytes that are no valid UTF-8 too (a stray continuation byte can read
+    // as a digit), and getAndAdvance, unlike stepping with ++, never passes the end.
+    auto p = text.getCharPointer();
 
+    for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
+    {
         if (inString)
         {
             if (escaped)

@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
     JsonCase { "a signed exponent of five digits", "[ 0.5e-99999 ]", false },
     JsonCase { "nineteen digits", "{ \"size\": 5888888888888888888 }", false },
     JsonCase { "not JSON", "{ \"Linux\": ", false },
-    JsonCase { "bytes that are no UTF-8", juce::String::fromUTF8 ("{ \"a\": \"\xFF\xFF\xFF", 10), false }));
+    JsonCase { "bytes that are no UTF-8", juce::String::fromUTF8 ("{ \"a\": \"\xFF\xFF\xFF", 10), false },
+    JsonCase { "stray continuation bytes the parser reads as digits",
+               juce::String::fromUTF8 ("[ 2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 ]", 23), false }));
 
 TEST (SafeJsonReader, ReadsTheValues)
 {
