@@ -10,8 +10,9 @@ namespace cmn
     reply of a few kilobytes of "[" runs the stack out and ends the program; and it
     reads a long run of digits into a 64-bit integer, and an exponent into an int,
     that overflow. This reader looks at the text first and refuses (returns a void
-    var for) nesting deeper than the limit and any number with more digits, or
-    exponent digits, than the limits, then parses with juce::JSON. What it refuses reads as nothing, as text that is no JSON does. */
+    var for) text that is not valid UTF-8, nesting deeper than the limit and any
+    number with more digits, or exponent digits, than the limits, then parses with
+    juce::JSON. What it refuses reads as nothing, as text that is no JSON does. */
 class SafeJsonReader
 {
 public:
@@ -25,7 +26,8 @@ public:
     static juce::var parse (const juce::String& text, Limits limits);
     static juce::var parse (const juce::String& text) { return parse (text, Limits{}); }
 
-    /** Whether the text keeps within the limits (strings and their escapes skipped). */
+    /** Whether the text is valid UTF-8 and keeps within the limits (strings and their
+        escapes skipped). */
     static bool isWithinLimits (const juce::String& text, Limits limits);
 };
 } // namespace cmn

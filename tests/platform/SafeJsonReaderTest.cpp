@@ -24,6 +24,7 @@ TEST_P (SafeJsonReaderInput, ParsesPlainRepliesAndRefusesWhatWouldOverflow)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
+    JsonCase { "text beyond ASCII", juce::String (juce::CharPointer_UTF8 ("{ \"notes\": \"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB8\" }")), true },
     JsonCase { "a version document", R"({ "Linux": { "version": "1.0.1", "size": 1234567, "url": "u" } })", true },
     JsonCase { "nesting at the limit", juce::String::repeatedString ("[", 32) + juce::String::repeatedString ("]", 32), true },
     JsonCase { "brackets and digits inside strings", "{ \"a\": \"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[ 12345678901234567890 \\\" [\" }", true },
@@ -37,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
     JsonCase { "nineteen digits", "{ \"size\": 5888888888888888888 }", false },
     JsonCase { "not JSON", "{ \"Linux\": ", false },
     JsonCase { "bytes that are no UTF-8", juce::String::fromUTF8 ("{ \"a\": \"\xFF\xFF\xFF", 10), false },
+    JsonCase { "bytes the parser's white space skipping steps over",
+               juce::String::fromUTF8 ("{ \"size\": \xED\xED\xED \"1\" }", 19), false },
     JsonCase { "stray continuation bytes the parser reads as digits",
                juce::String::fromUTF8 ("[ 2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 ]", 23), false }));
 
