@@ -1,5 +1,8 @@
 #include "platform/SafeJsonReader.h"
 
+#include <cstring>
+#include <limits>
+
 namespace cmn
 {
 namespace
@@ -42,67 +45,187 @@ bool isValidUtf8 (const juce::String& text)
 
     return true;
 }
+
+/** Checks the JSON syntax (RFC 8259) with the reader's limits, by recursive descent
+    that goes no deeper than the nesting limit. The framework's parser reads some
+    text that is no JSON in its own way (after a minus sign it takes any character
+    as a digit), so a check that only counted would not see what it sees: on text
+    that passes here, it reads what JSON says. */
+class SyntaxCheck
+{
+public:
+    SyntaxCheck (const char* text, SafeJsonReader::Limits limitsToUse) : p (text), limits (limitsToUse) {}
+
+    bool isValid()
+    {
+        if (! value (0))
+            return false;
+
+        skipSpace();
+        return *p == 0;
+    }
+
+private:
+    static bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+    void skipSpace() noexcept
+    {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+    }
+
+    bool value (int depth)
+    {
+        skipSpace();
+
+        switch (*p)
+        {
+            case '{':  return container (depth + 1, '}', true);
+            case '[':  return container (depth + 1, ']', false);
+            case '"':  return string();
+            case 't':  return word ("true");
+            case 'f':  return word ("false");
+            case 'n':  return word ("null");
+            default:   return number();
+        }
+    }
+
+    bool container (int depth, char close, bool isObject)
+    {
+        if (depth > limits.maxDepth)
+            return false;
+
+        ++p;
+        skipSpace();
+
+        if (*p == close)
+        {
+            ++p;
+            return true;
+        }
+
+        for (;;)
+        {
+            if (isObject)
+            {
+                skipSpace();
+
+                if (*p != '"' || ! string())
+                    return false;
+
+                skipSpace();
+
+                if (*p++ != ':')
+                    return false;
+            }
+
+            if (! value (depth))
+                return false;
+
+            skipSpace();
+            const auto c = *p++;
+
+            if (c == close)
+                return true;
+
+            if (c != ',')
+                return false;
+        }
+    }
+
+    bool string()
+    {
+        ++p;
+
+        for (;;)
+        {
+            const auto c = (juce::uint8) *p++;
+
+            if (c == '"')
+                return true;
+
+            if (c < 0x20)   // a control character, or the end of the text
+                return false;
+
+            if (c != '\\')
+                continue;
+
+            const auto escaped = *p++;
+
+            if (escaped == 'u')
+            {
+                for (int i = 0; i < 4; ++i)
+                    if (juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) *p++) < 0)
+                        return false;
+            }
+            else if (escaped == 0 || std::strchr ("\"\\/bfnrt", escaped) == nullptr)
+            {
+                return false;
+            }
+        }
+    }
+
+    bool word (const char* expected)
+    {
+        for (; *expected != 0; ++expected, ++p)
+            if (*p != *expected)
+                return false;
+
+        return true;
+    }
+
+    /** A run of digits of at least one and at most maxDigits. */
+    bool digits (int maxDigits)
+    {
+        int count = 0;
+
+        for (; isDigit (*p); ++p)
+            if (++count > maxDigits)
+                return false;
+
+        return count > 0;
+    }
+
+    bool number()
+    {
+        if (*p == '-')
+            ++p;
+
+        if (*p == '0')
+            ++p;
+        else if (! digits (limits.maxDigits))
+            return false;
+
+        if (*p == '.')
+        {
+            ++p;
+
+            if (! digits (std::numeric_limits<int>::max()))
+                return false;
+        }
+
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+
+            if (*p == '+' || *p == '-')
+                ++p;
+
+            if (! digits (limits.maxExponentDigits))
+                return false;
+        }
+
+        return true;
+    }
+
+    const char* p;
+    const SafeJsonReader::Limits limits;
+};
 } // namespace
 
 bool SafeJsonReader::isWithinLimits (const juce::String& text, Limits limits)
 {
-    int depth = 0;
-    int digits = 0;
-    int exponentDigits = -1;   // counting while inside a number's exponent
-    char previous = 0;
-    bool inString = false;
-    bool escaped = false;
-
-    if (! isValidUtf8 (text))
-        return false;
-
-    // Byte by byte: in valid UTF-8 every character that matters here is one ASCII
-    // byte, and no byte of a longer character is ASCII.
-    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-
-            continue;
-        }
-
-        const auto isDigit = c >= '0' && c <= '9';
-        digits = isDigit ? digits + 1 : 0;
-
-        if (digits > limits.maxDigits)
-            return false;
-
-        // The exponent of a number: after an "e" that follows a digit or a point,
-        // then an optional sign, digits.
-        if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
-            exponentDigits = 0;
-        else if (exponentDigits >= 0 && isDigit)
-            ++exponentDigits;
-        else if (! (exponentDigits == 0 && (c == '+' || c == '-')))
-            exponentDigits = -1;
-
-        if (exponentDigits > limits.maxExponentDigits)
-            return false;
-
-        previous = c;
-
-        if (c == '"')
-            inString = true;
-        else if ((c == '[' || c == '{') && ++depth > limits.maxDepth)
-            return false;
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
+    return isValidUtf8 (text) && SyntaxCheck (text.toRawUTF8(), limits).isValid();
 }
 
 juce::var SafeJsonReader::parse (const juce::String& text, Limits limits)
