@@ -65,6 +65,9 @@ public:
     void timerCallback() override;
 
 private:
+    /** Repaints the plot area but for what the editor's control panel hides. */
+    void repaintPlotInView();
+
     void rebuildDbLines();
     void addDbLine (double db, float alpha);
     float levelToY (double db) const;
