@@ -87,10 +87,11 @@ void SpectrumPanel::timerCallback()
 {
     // A minimised window draws nothing; it is drawn whole when it shows again.
     if (processor.spectrumChanged() && isShowing())
-        repaintPlotInView();
+        for (const auto& area : getPlotAreaInView())
+            repaint (area);
 }
 
-void SpectrumPanel::repaintPlotInView()
+juce::RectangleList<int> SpectrumPanel::getPlotAreaInView() const
 {
     juce::RectangleList<int> inView (plotArea);
 
@@ -99,8 +100,7 @@ void SpectrumPanel::repaintPlotInView()
         if (const auto* panel = editor->getControlPanel(); panel != nullptr && panel->isVisible())
             inView.subtract (getLocalArea (panel, panel->getOpaqueArea()));
 
-    for (const auto& area : inView)
-        repaint (area);
+    return inView;
 }
 
 void SpectrumPanel::resized()

@@ -58,6 +58,10 @@ public:
     bool cacheBackground = true;
 
     juce::Rectangle<int> getPlotArea() const noexcept              { return plotArea; }
+
+    /** What a new frame repaints: the plot area but for the part that the editor's
+        control panel covers with opaque pixels. */
+    juce::RectangleList<int> getPlotAreaInView() const;
     const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
 
     void paint (juce::Graphics&) override;
@@ -65,9 +69,6 @@ public:
     void timerCallback() override;
 
 private:
-    /** Repaints the plot area but for what the editor's control panel hides. */
-    void repaintPlotInView();
-
     void rebuildDbLines();
     void addDbLine (double db, float alpha);
     float levelToY (double db) const;
