@@ -1,5 +1,6 @@
-// processBlock of the product processor, stereo at 48 kHz, beside a plain copy-and-gain
-// pass over the same buffers (the floor). Each iteration first copies a fresh input
+// processBlock of the product processor, stereo at 48 kHz, on the vectorised sound path
+// and on the scalar one, beside a plain copy-and-gain pass over the same buffers (the
+// floor). Each iteration first copies a fresh input
 // block into the work buffer, in both cases, so the two differ only by the processing.
 //
 // Counters: time_per_sample is the CPU time per stereo sample (both channels), x_realtime
@@ -76,11 +77,19 @@ void copyAndGain (benchmark::State& state)
     setCounters (state, blockSize);
 }
 
-void processBlock (benchmark::State& state, float overdrive)
+void processBlock (benchmark::State& state, float overdrive, KestrelonProcessor::SoundPath path)
 {
     const auto blockSize = (int) state.range (0);
 
     KestrelonProcessor processor;
+    processor.setSoundPath (path);
+
+    if (processor.getSoundPath() != path)
+    {
+        state.SkipWithError ("this CPU has no AVX2 and FMA");
+        return;
+    }
+
     auto* parameter = processor.parameterTree.getParameter (KestrelonProcessor::overdriveId);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (overdrive));
     processor.handleUpdateNowIfNeeded();
@@ -102,13 +111,19 @@ void processBlock (benchmark::State& state, float overdrive)
     processor.releaseResources();
 }
 
-void processBlockDefault (benchmark::State& state)       { processBlock (state, 50.0f); }
-void processBlockOverdrive100 (benchmark::State& state)  { processBlock (state, 100.0f); }
+using Path = KestrelonProcessor::SoundPath;
+
+void processBlockDefault (benchmark::State& state)             { processBlock (state, 50.0f, Path::vectorised); }
+void processBlockOverdrive100 (benchmark::State& state)        { processBlock (state, 100.0f, Path::vectorised); }
+void processBlockScalarDefault (benchmark::State& state)       { processBlock (state, 50.0f, Path::scalar); }
+void processBlockScalarOverdrive100 (benchmark::State& state)  { processBlock (state, 100.0f, Path::scalar); }
 } // namespace
 
 BENCHMARK (copyAndGain)->Name ("floor_copy_and_gain")->Arg (64)->Arg (512);
 BENCHMARK (processBlockDefault)->Name ("processBlock_default")->Arg (64)->Arg (512);
 BENCHMARK (processBlockOverdrive100)->Name ("processBlock_overdrive100")->Arg (64)->Arg (512);
+BENCHMARK (processBlockScalarDefault)->Name ("processBlock_scalar_default")->Arg (64)->Arg (512);
+BENCHMARK (processBlockScalarOverdrive100)->Name ("processBlock_scalar_overdrive100")->Arg (64)->Arg (512);
 
 int main (int argc, char** argv)
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release tree, runs them and prints, per block size, the
-# product processor's cost per sample, its real-time factor and its ratio to the floor
-# (a plain copy-and-gain pass over the same buffers in the same run).
+# product processor's cost per sample on the vectorised and on the scalar sound path,
+# its real-time factor and its ratio to the floor (a plain copy-and-gain pass over the
+# same buffers in the same run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,13 +25,19 @@ def per_sample_ns(run):
     return run["cpu_time"] * scale / block
 
 print()
-print("processBlock, stereo, 48 kHz (median of 3; per stereo sample; floor = copy and gain)")
+print("processBlock, stereo, 48 kHz (median of 3; per stereo sample; floor = copy and gain;")
+print("processBlock_scalar_* = the scalar sound path, the others the vectorised one)")
 print(f"{'case':<34}{'ns/sample':>11}{'x real time':>14}{'x floor':>10}")
 
 for block in (64, 512):
     floor = per_sample_ns(median[f"floor_copy_and_gain/{block}"])
-    for name in ("floor_copy_and_gain", "processBlock_default", "processBlock_overdrive100"):
-        ns = per_sample_ns(median[f"{name}/{block}"])
+    for name in ("floor_copy_and_gain", "processBlock_default", "processBlock_overdrive100",
+                 "processBlock_scalar_default", "processBlock_scalar_overdrive100"):
+        run = median.get(f"{name}/{block}")
+        if run is None or run.get("error_occurred"):
+            print(f"{name + '/' + str(block):<34}{'(not run on this CPU)':>35}")
+            continue
+        ns = per_sample_ns(run)
         realtime = 1e9 / (ns * 48000.0)
         print(f"{name + '/' + str(block):<34}{ns:>11.2f}{realtime:>14.0f}{ns / floor:>10.1f}")
 PY

@@ -7,6 +7,8 @@ packages=(
     cmake ninja-build g++ pkg-config ccache juce-modules-source libexpat1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+    # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
     # fonts the look is drawn with
     fonts-dejavu-core
     # audio at run time (JACK is loaded when the program starts)

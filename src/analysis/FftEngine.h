@@ -61,6 +61,15 @@ void fft_transform_ordered (const FftSetup*, const float* input, float* output, 
     path and the same roundings, for cross-checking the vector build. */
 void fft_transform_ordered_scalar (const FftSetup*, const float* input, float* output, float* work, int direction);
 
+/** The transform without the reordering: forward leaves the spectrum in the engine's
+    internal layout (see FftOrdered.h), backward takes it from there. The same buffers
+    and roundings as fft_transform_ordered; fft_zreorder turns one layout into the other. */
+void fft_transform (const FftSetup*, const float* input, float* output, float* work, int direction);
+
+/** Internal layout to the ordered spectrum (forward) or back (backward); input and
+    output are distinct buffers. */
+void fft_zreorder (const FftSetup*, const float* input, float* output, int direction);
+
 /** Heap memory aligned to 64 bytes; null on failure. Release with fft_aligned_free. */
 void* fft_aligned_malloc (size_t bytes);
 void fft_aligned_free (void*);

@@ -384,9 +384,11 @@ void fft_zreorder (const FftSetup* s, const float* input, float* output, int dir
 }
 
 //==============================================================================
-/** The engine's transform on vectors of type V: see fft_transform_ordered in FftEngine.h. */
+/** The engine's transform on vectors of type V: see fft_transform_ordered and
+    fft_transform in FftEngine.h. Unordered, the spectrum stays in the internal layout. */
 template <typename V>
-void fft_transform_ordered (const FftSetup* s, const float* input, float* output, float* work, int direction)
+void fft_transform_in_layout (const FftSetup* s, const float* input, float* output, float* work, int direction,
+                              bool ordered)
 {
     using namespace fft_detail;
     const int Ncvec = s->Ncvec;
@@ -419,7 +421,11 @@ void fft_transform_ordered (const FftSetup* s, const float* input, float* output
             V* r = fft_real_forward_passes (vectorCount, vin, buff[oddPasses ? 0 : 1], buff[oddPasses ? 1 : 0],
                                             s->twiddle, s->ifac);
             ib = (r == buff[0] ? 1 : 0);
-            fft_real_finalize_ordered (Ncvec, r, buff[ib], e);
+
+            if (ordered)
+                fft_real_finalize_ordered (Ncvec, r, buff[ib], e);
+            else
+                fft_real_finalize (Ncvec, r, buff[ib], e);
         }
         else
         {
@@ -431,7 +437,11 @@ void fft_transform_ordered (const FftSetup* s, const float* input, float* output
             V* r = fft_complex_passes (Ncvec, split, buff[1 - ib], split, s->twiddle, s->ifac, -1);
             ib = (r == buff[0] ? 0 : 1);
             fft_complex_finalize (Ncvec, buff[ib], buff[1 - ib], e);
-            fft_zreorder<V> (s, reinterpret_cast<const float*> (buff[1 - ib]), reinterpret_cast<float*> (buff[ib]), fftForward);
+
+            if (ordered)
+                fft_zreorder<V> (s, reinterpret_cast<const float*> (buff[1 - ib]), reinterpret_cast<float*> (buff[ib]), fftForward);
+            else
+                ib = 1 - ib;
         }
     }
     else
@@ -439,9 +449,12 @@ void fft_transform_ordered (const FftSetup* s, const float* input, float* output
         if (vin == buff[ib])
             ib = 1 - ib;
 
-        fft_zreorder<V> (s, input, reinterpret_cast<float*> (buff[ib]), fftBackward);
-        vin = buff[ib];
-        ib = 1 - ib;
+        if (ordered)
+        {
+            fft_zreorder<V> (s, input, reinterpret_cast<float*> (buff[ib]), fftBackward);
+            vin = buff[ib];
+            ib = 1 - ib;
+        }
 
         if (isReal)
         {

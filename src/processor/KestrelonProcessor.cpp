@@ -2,6 +2,7 @@
 
 #include "editor/KestrelonEditor.h"
 #include "processor/KestrelonProduct.h"
+#include "processor/VectorisedSoundChain.h"
 
 #include <cmath>
 
@@ -18,22 +19,7 @@ namespace
 {
 constexpr double halfPi = juce::MathConstants<double>::halfPi;
 
-/** Below this magnitude an input counts as silence and is replaced by the guard value. */
-constexpr double guardThreshold = 1.18e-37;
-
-/** y0 = (x0 + x6) + a (x1 + x5) - (x2 + x4) + b x3 + c1 y1 + c2 y2 + c3 y3 + c4 y4 */
-struct BandCoefficients
-{
-    double a, b, c1, c2, c3, c4;
-};
-
-// Fixed, whatever the sample rate: presence, treble, middle, bass.
-constexpr BandCoefficients bandCoefficients[] = {
-    { 1.9152966321, -3.8305932641, 0.5387164389, -0.8628193852, 0.2613069963, -0.2828214615 },
-    { -0.5141967433, 1.0283934866, 2.1020162751, -1.9633013869, 1.0195930909, -0.2828214615 },
-    { -1.179025779, 2.358051558, 3.5142515802, -4.6638295236, 2.7785843605, -0.6292082828 },
-    { -1.9193504547, 3.8387009093, 3.9145559258, -5.7487775603, 3.7538173833, -0.9195964462 },
-};
+constexpr double guardThreshold = SoundState::guardThreshold;
 
 double sign (double v) noexcept                { return v > 0.0 ? 1.0 : -1.0; }
 double clip (double v) noexcept                { return sign (v) * std::sin (std::min (std::abs (v), halfPi)); }
@@ -47,13 +33,9 @@ double exponentScale (double value) noexcept
     return std::ldexp (1.0, exponent + 62);
 }
 
-/** The pre-drive's random source: a linear congruential generator per audio thread,
-    starting at 1 in each thread; 0..32767. */
 int nextPreDriveRandom() noexcept
 {
-    thread_local juce::uint32 state = 1;
-    state = state * 214013u + 2531011u;
-    return (int) ((state >> 16) & 32767u);
+    return SoundState::nextRandom (SoundState::preDriveRandomState());
 }
 
 /** The limiting stage of the pre-drive: x - x (k |x|)^2. */
@@ -115,7 +97,8 @@ KestrelonProcessor::KestrelonProcessor()
         jassert (smoothers[i] != nullptr);
     }
 
-    resetSound();
+    lastValues.fill (std::numeric_limits<float>::quiet_NaN());   // equal to nothing
+    setSoundPath (SoundPath::vectorised);
 }
 
 KestrelonProcessor::~KestrelonProcessor() = default;
@@ -134,24 +117,16 @@ juce::AudioProcessorEditor* KestrelonProcessor::createEditor()
 
 void KestrelonProcessor::prepareProcessing (double, int)
 {
-    resetSound();
+    sound.reset();
 }
 
 void KestrelonProcessor::releaseProcessing()
 {
 }
 
-void KestrelonProcessor::resetSound() noexcept
+void KestrelonProcessor::setSoundPath (SoundPath path) noexcept
 {
-    ditherState = 17;
-    useBankA = false;
-
-    for (auto& channel : bandState)
-        for (auto& bank : channel)
-            for (auto& history : bank)
-                history = {};
-
-    lastPreDriveNoise[0] = lastPreDriveNoise[1] = 0.0;
+    soundPath = VectorisedSoundChain::isSupported() ? path : SoundPath::scalar;
 }
 
 void KestrelonProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -171,16 +146,19 @@ void KestrelonProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::M
 }
 
 //==============================================================================
-KestrelonProcessor::Controls KestrelonProcessor::nextControls() noexcept
+KestrelonProcessor::SmoothedValues KestrelonProcessor::nextSmoothedValues() noexcept
 {
-    const auto presence = smoothers[0]->value.getNextValue();
-    const auto treble = smoothers[1]->value.getNextValue();
-    const auto middle = smoothers[2]->value.getNextValue();
-    const auto bass = smoothers[3]->value.getNextValue();
-    const auto drive = smoothers[4]->value.getNextValue();
-    const auto level = smoothers[5]->value.getNextValue();
-    const auto blend = smoothers[6]->value.getNextValue();
-    const auto overdrive = smoothers[7]->value.getNextValue();
+    SmoothedValues values;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = smoothers[i]->value.getNextValue();
+
+    return values;
+}
+
+KestrelonProcessor::Controls KestrelonProcessor::controlsFor (const SmoothedValues& values) noexcept
+{
+    const auto [presence, treble, middle, bass, drive, level, blend, overdrive] = values;
 
     // Divisions by 100 and the powers are float, as the sound was tuned with them.
     const auto middleFraction = middle / 100.0f;
@@ -199,10 +177,62 @@ KestrelonProcessor::Controls KestrelonProcessor::nextControls() noexcept
     return controls;
 }
 
+KestrelonProcessor::Controls KestrelonProcessor::nextControls() noexcept
+{
+    return controlsFor (nextSmoothedValues());
+}
+
+void KestrelonProcessor::processVectorised (const std::array<const float*, 2>& inputs,
+                                            const std::array<float*, 2>& outputs,
+                                            int numSamples) noexcept
+{
+    const auto standingStill = std::none_of (smoothers.begin(), smoothers.end(),
+                                             [] (auto* smoother) { return smoother->value.isSmoothing(); });
+
+    if (standingStill)
+    {
+        // Every value stays at its target for the whole block: one set of controls.
+        const auto controls = controlsFor (nextSmoothedValues());
+        VectorisedSoundChain::process (sound, &controls, true, inputs, outputs, numSamples);
+        return;
+    }
+
+    constexpr int chunk = 64;
+    Controls controls[chunk];
+
+    for (auto start = 0; start < numSamples; start += chunk)
+    {
+        const auto length = juce::jmin (chunk, numSamples - start);
+
+        for (auto i = 0; i < length; ++i)
+        {
+            const auto values = nextSmoothedValues();
+
+            if (values != lastValues)
+            {
+                lastValues = values;
+                lastControls = controlsFor (values);
+            }
+
+            controls[i] = lastControls;
+        }
+
+        const auto offset = [start] (auto* channel) { return channel != nullptr ? channel + start : nullptr; };
+        VectorisedSoundChain::process (sound, controls, false, { offset (inputs[0]), offset (inputs[1]) },
+                                       { offset (outputs[0]), offset (outputs[1]) }, length);
+    }
+}
+
 void KestrelonProcessor::processStereo (const std::array<const float*, 2>& inputs,
                                         const std::array<float*, 2>& outputs,
                                         int numSamples) noexcept
 {
+    if (soundPath == SoundPath::vectorised)
+    {
+        processVectorised (inputs, outputs, numSamples);
+        return;
+    }
+
     for (auto n = 0; n < numSamples; ++n)
     {
         double x[2];
@@ -210,7 +240,7 @@ void KestrelonProcessor::processStereo (const std::array<const float*, 2>& input
 
         // Silence never reaches the saturator and the filters: it becomes a tiny value
         // that follows the dither generator.
-        const auto guardValue = (double) ditherState * guardThreshold;
+        const auto guardValue = (double) sound.ditherState * guardThreshold;
 
         for (size_t c = 0; c < 2; ++c)
         {
@@ -230,7 +260,7 @@ void KestrelonProcessor::processStereo (const std::array<const float*, 2>& input
         for (auto c = 0; c < 2; ++c)
             driven[c] = toneStack (c, x[c], controls);
 
-        useBankA = ! useBankA;
+        sound.useBankA = ! sound.useBankA;
 
         for (size_t c = 0; c < 2; ++c)
             dither (driven[c]);
@@ -268,17 +298,17 @@ void KestrelonProcessor::preDrive (float amount, double& left, double& right) no
         auto& sample = *samples[c];
         const auto scale = exponentScale (sample);
         const auto noise = (double) nextPreDriveRandom() / (32767.0 * 0x1p86) * scale;
-        sample = sample + noise - lastPreDriveNoise[c];
-        lastPreDriveNoise[c] = noise;
+        sample = sample + noise - sound.lastPreDriveNoise[c];
+        sound.lastPreDriveNoise[c] = noise;
     }
 }
 
 double KestrelonProcessor::toneStack (int channel, double x, const Controls& controls) noexcept
 {
-    auto s = clip (band (channel, presenceBand, controls.presenceGain * x));
-    s = s + clip (band (channel, trebleBand, soft (controls.trebleGain, x)));
-    s = s + band (channel, middleBand, soft (controls.middleGain, x));
-    s = s + band (channel, bassBand, soft (controls.bassGain, x));
+    auto s = clip (band (channel, SoundState::presenceBand, controls.presenceGain * x));
+    s = s + clip (band (channel, SoundState::trebleBand, soft (controls.trebleGain, x)));
+    s = s + band (channel, SoundState::middleBand, soft (controls.middleGain, x));
+    s = s + band (channel, SoundState::bassBand, soft (controls.bassGain, x));
 
     const auto driveSign = s < 0.0 ? -1.0 : 1.0;
     return driveSign * std::sin (std::min (controls.driveGain * std::abs (s), halfPi));
@@ -286,8 +316,8 @@ double KestrelonProcessor::toneStack (int channel, double x, const Controls& con
 
 double KestrelonProcessor::band (int channel, Band which, double input) noexcept
 {
-    auto& history = bandState[channel][useBankA ? 0 : 1][which];
-    const auto& k = bandCoefficients[which];
+    auto& history = sound.bands[channel][sound.useBankA ? 0 : 1][which];
+    const auto& k = SoundState::bandCoefficients[which];
     auto* x = history.x;
     auto* y = history.y;
 
@@ -310,11 +340,12 @@ void KestrelonProcessor::dither (double& sample) noexcept
 {
     const auto scale = exponentScale (sample);
 
-    ditherState ^= ditherState << 13;
-    ditherState ^= ditherState >> 17;
-    ditherState ^= ditherState << 5;
+    auto& state = sound.ditherState;
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
 
-    sample = sample + ((double) ditherState - 2147483647.0) * 5.5e-36 * scale;
+    sample = sample + ((double) state - 2147483647.0) * 5.5e-36 * scale;
 }
 
 //==============================================================================

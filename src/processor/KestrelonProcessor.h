@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "processor/SoundState.h"
 
 #include <array>
 
@@ -53,37 +54,42 @@ public:
     /** The pre-drive saturator with its noise shaping, on one sample of each channel. */
     void preDrive (float amount, double& left, double& right) noexcept;
 
+    /** The two implementations of the sound: the scalar chain, and the chain with both
+        channels and the four bands side by side on AVX2 and FMA, which gives the same
+        output to within 1e-6 (the same bits in nearly every sample). */
+    enum class SoundPath { scalar, vectorised };
+
+    /** The vectorised path where the CPU runs it (the default there), else the scalar
+        one. Set it while no audio runs. */
+    void setSoundPath (SoundPath path) noexcept;
+    SoundPath getSoundPath() const noexcept     { return soundPath; }
+
 private:
-    enum Band { presenceBand, trebleBand, middleBand, bassBand, numBands };
+    using Band = SoundState::Band;
+    using Controls = SoundControls;
+    using SmoothedValues = std::array<float, 8>;
 
-    /** One band filter's history: inputs newest first (x0..x6), outputs y1..y4. */
-    struct BandHistory
-    {
-        double x[7] {};
-        double y[4] {};
-    };
-
-    /** Per-sample values of the eight smoothed parameters. */
-    struct Controls
-    {
-        double presenceGain, trebleGain, middleGain, bassGain, driveGain, outputGain, wet, dry;
-        float amount;
-    };
-
+    SmoothedValues nextSmoothedValues() noexcept;
+    static Controls controlsFor (const SmoothedValues& values) noexcept;
     Controls nextControls() noexcept;
+    void processVectorised (const std::array<const float*, 2>& inputs,
+                            const std::array<float*, 2>& outputs,
+                            int numSamples) noexcept;
     double toneStack (int channel, double x, const Controls& controls) noexcept;
     double band (int channel, Band which, double input) noexcept;
     void dither (double& sample) noexcept;
-    void resetSound() noexcept;
 
     // The smoothers of "presence", "treble", "middle", "bass", "drive", "level",
     // "blend" and "overdrive", in that order (the order they advance in).
     std::array<SmoothedParameter*, 8> smoothers {};
 
-    juce::uint32 ditherState = 17;
-    bool useBankA = false;
-    BandHistory bandState[2][2][numBands];  // channel, bank (A, B), band
-    double lastPreDriveNoise[2] {};
+    SoundState sound;
+    SoundPath soundPath = SoundPath::scalar;
+
+    // The vectorised path's last smoothed values and their controls, reused while the
+    // values stand still.
+    SmoothedValues lastValues {};
+    Controls lastControls {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelonProcessor)
 };

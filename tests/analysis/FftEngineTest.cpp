@@ -153,6 +153,32 @@ TEST_P (FftSizes, InPlaceNullWorkAndScalarBuildsGiveTheSameBits)
     }
 }
 
+TEST_P (FftSizes, UnorderedTransformAndReorderGiveTheOrderedBits)
+{
+    AlignedFloats ordered { length }, internal { length }, reordered { length };
+    fft_transform_ordered (setup.get(), input.data, ordered.data, work.data, fftForward);
+    fft_transform (setup.get(), input.data, internal.data, work.data, fftForward);
+
+    fft_zreorder (setup.get(), internal.data, reordered.data, fftForward);
+    EXPECT_TRUE (reordered == ordered) << "internal layout reordered";
+
+    fft_zreorder (setup.get(), ordered.data, reordered.data, fftBackward);
+    EXPECT_TRUE (reordered == internal) << "ordered spectrum back to the internal layout";
+
+    AlignedFloats inPlace { length };
+    std::memcpy (inPlace.data, input.data, length * sizeof (float));
+    fft_transform (setup.get(), inPlace.data, inPlace.data, nullptr, fftForward);
+    EXPECT_TRUE (inPlace == internal) << "in place without work";
+
+    AlignedFloats backOrdered { length }, backUnordered { length };
+    fft_transform_ordered (setup.get(), ordered.data, backOrdered.data, work.data, fftBackward);
+    fft_transform (setup.get(), internal.data, backUnordered.data, work.data, fftBackward);
+    EXPECT_TRUE (backUnordered == backOrdered) << "backward";
+
+    fft_transform (setup.get(), inPlace.data, inPlace.data, work.data, fftBackward);
+    EXPECT_TRUE (inPlace == backOrdered) << "backward in place";
+}
+
 TEST_P (FftSizes, OutOfPlaceLeavesTheInputAlone)
 {
     AlignedFloats copy { length };
@@ -164,13 +190,23 @@ TEST_P (FftSizes, OutOfPlaceLeavesTheInputAlone)
     EXPECT_TRUE (copy == input);
 }
 
-INSTANTIATE_TEST_SUITE_P (Engine, FftSizes,
-                          testing::Values (SizeCase { fftReal, 32 },   SizeCase { fftReal, 64 },
-                                           SizeCase { fftReal, 96 },   SizeCase { fftReal, 160 },
-                                           SizeCase { fftReal, 480 },  SizeCase { fftReal, 4096 },
-                                           SizeCase { fftComplex, 16 }, SizeCase { fftComplex, 48 },
-                                           SizeCase { fftComplex, 80 }),
-                          caseName);
+/** Every size the engine takes up to 1024, and the two larger real sizes whose first
+    passes no smaller size reaches in the same order. */
+std::vector<SizeCase> supportedSizes()
+{
+    std::vector<SizeCase> sizes;
+
+    for (int kind : { fftReal, fftComplex })
+        for (int N = 16; N <= 1024; N += 16)
+            if (SetupPtr s { fft_new_setup (N, kind) })
+                sizes.push_back ({ kind, N });
+
+    sizes.push_back ({ fftReal, 2048 });
+    sizes.push_back ({ fftReal, 4096 });
+    return sizes;
+}
+
+INSTANTIATE_TEST_SUITE_P (Engine, FftSizes, testing::ValuesIn (supportedSizes()), caseName);
 
 //==============================================================================
 TEST (FftSetup, FactorisesAsTheEngineNeeds)

@@ -81,9 +81,12 @@ TEST (NoAllocation, CounterSeesAnAllocation)
     EXPECT_EQ (count, 1);
 }
 
-TEST (NoAllocation, ProcessBlockAllocatesNothingAfterPrepare)
+class NoAllocationOnEitherPath  : public ::testing::TestWithParam<KestrelonProcessor::SoundPath> {};
+
+TEST_P (NoAllocationOnEitherPath, ProcessBlockAllocatesNothingAfterPrepare)
 {
     KestrelonProcessor processor;
+    processor.setSoundPath (GetParam());
     cmn::LevelMeasurer::Client meter;
     processor.outputLevelMeasurer->addClient (meter);
     runPendingUpdate (processor);
@@ -106,6 +109,7 @@ TEST (NoAllocation, ProcessBlockAllocatesNothingAfterPrepare)
         // Parameter changes reach the audio thread without allocating there either.
         drive->postTarget (90.0f);
         outLevel->postTarget (0.5f);
+        processor.processBlock (buffer, midi);   // the sound ramps
         bypass->store (1.0f);
         processor.processBlock (buffer, midi);
     });
@@ -113,4 +117,8 @@ TEST (NoAllocation, ProcessBlockAllocatesNothingAfterPrepare)
     EXPECT_EQ (count, 0);
     processor.outputLevelMeasurer->removeClient (meter);
 }
+
+INSTANTIATE_TEST_SUITE_P (SoundPaths, NoAllocationOnEitherPath,
+                          ::testing::Values (KestrelonProcessor::SoundPath::scalar, KestrelonProcessor::SoundPath::vectorised),
+                          [] (const auto& testInfo) { return testInfo.param == KestrelonProcessor::SoundPath::scalar ? "scalar" : "vectorised"; });
 } // namespace
