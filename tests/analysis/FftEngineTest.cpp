@@ -98,24 +98,60 @@ protected:
     AlignedFloats input { length }, output { length }, work { length };
 };
 
-TEST_P (FftSizes, ForwardMatchesADoublePrecisionDft)
+using ForwardTransform = void (*) (const FftSetup*, const float*, float*, float*);
+
+void sseForward (const FftSetup* s, const float* in, float* out, float* work)        { fft_transform_ordered_sse (s, in, out, work, fftForward); }
+void dispatchedForward (const FftSetup* s, const float* in, float* out, float* work) { fft_transform_ordered (s, in, out, work, fftForward); }
+
+TEST_P (FftSizes, EveryForwardPathMatchesADoublePrecisionDft)
 {
-    fft_transform_ordered (setup.get(), input.data, output.data, work.data, fftForward);
+    std::vector<std::pair<const char*, ForwardTransform>> paths { { "4-wide", sseForward }, { "chosen", dispatchedForward } };
+
+    if (setup->wide != nullptr)
+        paths.push_back ({ "8-wide scalar twin", fft_wide_forward_scalar });
 
     const int bins = kind == fftReal ? N / 2 + 1 : N;
-    double worst = 0;
+    std::vector<std::complex<double>> expected ((size_t) bins);
 
     for (int k = 0; k < bins; ++k)
-    {
-        std::complex<double> expected;
-
         for (int n = 0; n < N; ++n)
-            expected += sample (n) * std::polar (1.0, -2.0 * M_PI * (double) k * n / N);
+            expected[(size_t) k] += sample (n) * std::polar (1.0, -2.0 * M_PI * (double) k * n / N);
 
-        worst = std::max (worst, std::abs (bin (output, k) - expected));
+    for (const auto& [name, transform] : paths)
+    {
+        transform (setup.get(), input.data, output.data, work.data);
+        double worst = 0;
+
+        for (int k = 0; k < bins; ++k)
+            worst = std::max (worst, std::abs (bin (output, k) - expected[(size_t) k]));
+
+        EXPECT_LT (worst, bound()) << name;
     }
+}
 
-    EXPECT_LT (worst, bound());
+TEST_P (FftSizes, WidePathMatchesItsScalarTwinBitForBit)
+{
+    if (setup->wide == nullptr)
+        GTEST_SKIP() << "no 8-wide layout for this size";
+
+    AlignedFloats twin { length };
+    fft_wide_forward_scalar (setup.get(), input.data, twin.data, work.data);
+
+    AlignedFloats inPlaceTwin { length };
+    std::memcpy (inPlaceTwin.data, input.data, length * sizeof (float));
+    fft_wide_forward_scalar (setup.get(), inPlaceTwin.data, inPlaceTwin.data, nullptr);
+    EXPECT_TRUE (inPlaceTwin == twin) << "scalar twin in place without work";
+
+    if (! fft_has_wide_forward (setup.get()))
+        GTEST_SKIP() << "no AVX2 on this CPU";
+
+    fft_wide_forward_avx2 (setup.get(), input.data, output.data, work.data);
+    EXPECT_TRUE (output == twin);
+
+    AlignedFloats inPlace { length };
+    std::memcpy (inPlace.data, input.data, length * sizeof (float));
+    fft_transform_ordered (setup.get(), inPlace.data, inPlace.data, nullptr, fftForward);
+    EXPECT_TRUE (inPlace == twin) << "chosen path, in place without work";
 }
 
 TEST_P (FftSizes, BackwardAfterForwardGivesNTimesTheInput)
@@ -136,15 +172,15 @@ TEST_P (FftSizes, InPlaceNullWorkAndScalarBuildsGiveTheSameBits)
 {
     for (int direction : { fftForward, fftBackward })
     {
-        fft_transform_ordered (setup.get(), input.data, output.data, work.data, direction);
+        fft_transform_ordered_sse (setup.get(), input.data, output.data, work.data, direction);
 
         AlignedFloats inPlace { length };
         std::memcpy (inPlace.data, input.data, length * sizeof (float));
-        fft_transform_ordered (setup.get(), inPlace.data, inPlace.data, work.data, direction);
+        fft_transform_ordered_sse (setup.get(), inPlace.data, inPlace.data, work.data, direction);
         EXPECT_TRUE (inPlace == output) << "in place, direction " << direction;
 
         AlignedFloats noWork { length };
-        fft_transform_ordered (setup.get(), input.data, noWork.data, nullptr, direction);
+        fft_transform_ordered_sse (setup.get(), input.data, noWork.data, nullptr, direction);
         EXPECT_TRUE (noWork == output) << "null work, direction " << direction;
 
         AlignedFloats scalar { length };
@@ -156,7 +192,7 @@ TEST_P (FftSizes, InPlaceNullWorkAndScalarBuildsGiveTheSameBits)
 TEST_P (FftSizes, UnorderedTransformAndReorderGiveTheOrderedBits)
 {
     AlignedFloats ordered { length }, internal { length }, reordered { length };
-    fft_transform_ordered (setup.get(), input.data, ordered.data, work.data, fftForward);
+    fft_transform_ordered_sse (setup.get(), input.data, ordered.data, work.data, fftForward);
     fft_transform (setup.get(), input.data, internal.data, work.data, fftForward);
 
     fft_zreorder (setup.get(), internal.data, reordered.data, fftForward);
