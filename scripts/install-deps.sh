@@ -7,12 +7,16 @@ packages=(
     cmake ninja-build g++ pkg-config ccache juce-modules-source libexpat1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+    # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
     # fonts the look is drawn with
     fonts-dejavu-core
     # audio at run time (JACK is loaded when the program starts)
     libjack-jackd2-0 jackd2 libjack-jackd2-dev alsa-utils
     # windows without a screen, screenshots, synthesised input
     xvfb xauth x11-utils imagemagick xdotool
+    # a window manager for the minimised-window benchmark (scripts/gui-bench.sh)
+    twm
     # the loopback server of the update-check tests
     python3
 )

@@ -8,6 +8,12 @@ juce::int64 now()
 {
     return juce::Time::currentTimeMillis();
 }
+
+/** The time numSamples take at the sample rate, in whole milliseconds. */
+int durationMs (int numSamples, double sampleRate)
+{
+    return sampleRate > 0.0 ? juce::roundToInt ((double) numSamples * 1000.0 / sampleRate) : 0;
+}
 } // namespace
 
 template <typename SampleType>
@@ -51,10 +57,12 @@ void FftAnalyser<SampleType>::prepare (double newSampleRate, int blockSize)
     // Resizing under a running thread would pull the ring and the silence away from it.
     stopThread (1000);
 
-    lastFrameTime = now();
-    starveIntervalMs = newSampleRate > 0.0
-                         ? juce::jmax (minStarveIntervalMs, juce::roundToInt ((double) (blockSize * 1000) / newSampleRate))
-                         : minStarveIntervalMs;
+    // While audio arrives, a hop of new samples (the next frame) comes within a hop's time
+    // plus one block: only a longer gap means the audio has stopped. The first frame
+    // needs a whole frame of samples, a hop more.
+    const auto hopDurationMs = durationMs (hopSize, newSampleRate);
+    starveIntervalMs = juce::jmax (minStarveIntervalMs, durationMs (hopSize + juce::jmax (0, blockSize), newSampleRate));
+    starveTime = now() + starveIntervalMs + hopDurationMs;
 
     {
         const juce::ScopedLock sl (lock);
@@ -111,7 +119,15 @@ bool FftAnalyser<SampleType>::pushSamples (const juce::AudioBuffer<SampleType>& 
     }
 
     ringFifo.finishedWrite (n);
-    wakeUp.signal();
+
+    // Only the block that completes a frame wakes the thread, so the other blocks make no
+    // system call. The count is read after the write: the thread may have taken a frame
+    // meanwhile, and then this block is the one that completes the next.
+    const int queued = ringFifo.getNumReady();
+
+    if (queued >= fftSize && queued - n < fftSize)
+        wakeUp.signal();
+
     return true;
 }
 
@@ -132,12 +148,15 @@ void FftAnalyser<SampleType>::run()
 template <typename SampleType>
 void FftAnalyser<SampleType>::feedSilenceOrWait()
 {
-    if (now() - lastFrameTime.load() > starveIntervalMs)
+    if (now() > starveTime.load())
     {
         // Starved: keep feeding silence until a frame forms. A push that adds nothing
         // (no block size, or the audio is writing) must not spin.
         if (pushSamples (silence, 1))
+        {
+            silenceSamplesFed += silence.getNumSamples();
             return;
+        }
     }
 
     wakeUp.wait (waitTimeoutMs);
@@ -170,7 +189,7 @@ void FftAnalyser<SampleType>::computeFrame()
     juce::FloatVectorOperations::add (sum, row, fftSize);
 
     nextHistoryRow = nextHistoryRow % historyFrames + 1;
-    lastFrameTime = now();
+    starveTime = now() + starveIntervalMs;
     newData = true;
 }
 

@@ -13,11 +13,13 @@
 /** Turns a stream of audio blocks into a smoothed magnitude spectrum, and that spectrum
     into a curve on a logarithmic frequency axis.
 
-    The audio thread only copies samples into a one-second ring and wakes the analyser's
-    own thread ("Freq-FftAnalyser"), which windows 4096-sample frames at 50 % overlap,
-    transforms them and averages the last four magnitude spectra. When the audio stops,
-    the thread feeds itself silence so the displayed spectrum falls to the floor instead
-    of freezing.
+    The audio thread only copies samples into a one-second ring; the analyser's own
+    thread ("Freq-FftAnalyser") windows 4096-sample frames at 50 % overlap, transforms
+    them and averages the last four magnitude spectra. The thread is woken only by the
+    push that completes a frame, so the audio thread signals once per hop and makes no
+    system call in the blocks in between. When the audio stops, the thread feeds itself
+    silence so the displayed spectrum falls to the floor instead of freezing; it waits
+    for that a hop plus a block longer than audio arriving in time can take.
 
     Threads: pushSamples on the audio thread (never waits); prepare, stopThread and the
     path building on the owner's threads; everything else on the analyser thread.
@@ -38,13 +40,14 @@ public:
     FftAnalyser();
     ~FftAnalyser() override;
 
-    /** Sizes the ring to one second and the silence feed to one block, then (re)starts the
-        thread. A running thread is stopped first, so nothing is resized under it. The
+    /** Sizes the ring to one second and the silence feed to one block, sets the starve
+        interval to the time a hop and a block of samples take (at least 100 ms), then
+        (re)starts the thread. A running thread is stopped first, so nothing is resized under it. The
         averaged history survives. Audio must not be pushed while this runs. */
     void prepare (double sampleRate, int blockSize);
 
     /** Adds the first numChannels channels of the buffer into the ring, mixed to mono,
-        and wakes the thread. A block that doesn't fit, or that arrives while the
+        and wakes the thread when this completes a frame. A block that doesn't fit, or that arrives while the
         thread's own silence feed is writing, is dropped whole: the caller never waits.
         Returns whether the block was written. */
     bool pushSamples (const juce::AudioBuffer<SampleType>& buffer, int numChannels);
@@ -73,6 +76,8 @@ public:
     bool hasNewData() const noexcept                               { return newData.load(); }
 
     int getStarveIntervalMs() const noexcept                       { return starveIntervalMs; }
+    /** Samples of silence the thread fed itself since construction. */
+    juce::int64 getNumSilenceSamplesFed() const noexcept           { return silenceSamplesFed.load(); }
     int getRingLength() const noexcept                             { return ringFifo.getTotalSize(); }
     int getNumQueued() const noexcept                              { return ringFifo.getNumReady(); }
 
@@ -83,7 +88,7 @@ private:
     void computeFrame();
     void feedSilenceOrWait();
 
-    juce::WaitableEvent wakeUp;                 // auto-reset; every push signals it
+    juce::WaitableEvent wakeUp;                 // auto-reset; signalled by the push that completes a frame
     juce::CriticalSection lock;                 // the averaged spectrum, its sample rate and the frame time
     float sampleRate = 0.0f;
     FftImpl fft;
@@ -96,7 +101,8 @@ private:
     juce::AudioBuffer<float> ring;              // mono sum of the pushed channels
     juce::SpinLock ringWriterLock;              // one ring writer at a time: audio or silence feed
     std::atomic<bool> newData { false };
-    std::atomic<juce::int64> lastFrameTime { 0 };
+    std::atomic<juce::int64> starveTime { 0 };  // when the thread starts feeding silence
+    std::atomic<juce::int64> silenceSamplesFed { 0 };
     int starveIntervalMs = minStarveIntervalMs;
     juce::AudioBuffer<SampleType> silence;      // 1 x block size
 

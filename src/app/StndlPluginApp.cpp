@@ -48,6 +48,42 @@ void StndlPluginApp::initialise (const juce::String&)
 
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
+    tellAboutRefusedSettings();
+}
+
+juce::PropertySet* StndlPluginApp::getSettings()
+{
+    if (! settingsCheck.has_value())
+        settingsCheck = SettingsFileGuard::prepare (getSettingsOptions().getDefaultFile());
+
+    if (settingsCheck->outcome == SettingsFileGuard::Outcome::unusable)
+        return &unsavedSettings;
+
+    return appProperties.getUserSettings();
+}
+
+void StndlPluginApp::saveSettings()
+{
+    // Only a file that was opened: opening it now would read what the guard refused.
+    if (settingsCheck.has_value() && settingsCheck->outcome != SettingsFileGuard::Outcome::unusable)
+        if (auto* settings = appProperties.getUserSettings(); settings->needsToBeSaved())
+            SettingsFileGuard::save (*settings);
+}
+
+void StndlPluginApp::tellAboutRefusedSettings() const
+{
+    if (! settingsCheck.has_value() || settingsCheck->outcome == SettingsFileGuard::Outcome::accepted
+         || settingsCheck->outcome == SettingsFileGuard::Outcome::absent)
+        return;
+
+    const auto where = settingsCheck->movedTo != juce::File()
+                           ? "It was kept beside the new one as\n" + settingsCheck->movedTo.getFileName() + "."
+                           : juce::String ("It could not be moved aside, so the settings of this run are not saved.");
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                            KestrelonProduct::applicationName,
+                                            "The settings file could not be read.\n" + where
+                                                + "\nThe program starts with the default settings.");
 }
 
 StndlPluginFrameWnd* StndlPluginApp::createWindow()
@@ -57,7 +93,7 @@ StndlPluginFrameWnd* StndlPluginApp::createWindow()
 
     return new StndlPluginFrameWnd (getApplicationName(),
                                     background,
-                                    appProperties.getUserSettings(),
+                                    getSettings(),
                                     {},
                                     {});
 }
@@ -88,8 +124,13 @@ void StndlPluginApp::systemRequestedQuit()
 
 void StndlPluginApp::shutdown()
 {
-    quitSignals = nullptr;
+    // The watcher stays until the settings are on disk: a second Ctrl+C or SIGTERM
+    // now is ignored instead of killing the program half-way through saving.
+    if (quitSignals != nullptr)
+        quitSignals->ignoreRequests();
+
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+    saveSettings();
+    quitSignals = nullptr;
 }
 } // namespace cmn

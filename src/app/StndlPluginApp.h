@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SettingsFileGuard.h"
 #include "app/StndlPluginFrameWnd.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,8 +36,22 @@ public:
         the user's configuration folder. */
     static juce::PropertiesFile::Options getSettingsOptions();
 
+protected:
+    /** The per-user settings: the settings file once the guard let it through, or a
+        store that is never saved when the file could neither be read nor moved aside.
+        The guard runs on the first call. */
+    juce::PropertySet* getSettings();
+
+    /** Writes unsaved settings, replacing the file atomically; the last step of
+        shutdown before the quit-signal watcher goes. */
+    virtual void saveSettings();
+
 private:
+    void tellAboutRefusedSettings() const;
+
     juce::ApplicationProperties appProperties;
+    std::optional<SettingsFileGuard::Result> settingsCheck;
+    juce::PropertySet unsavedSettings;
     std::unique_ptr<StndlPluginFrameWnd> mainWindow;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
 

@@ -2,6 +2,8 @@
 
 #include "app/StndlPluginFrameWnd.h"
 #include "editor/BinResManager.h"
+#include "editor/PluginEditor.h"
+#include "editor/PluginToolbar.h"
 
 namespace cmn
 {
@@ -88,7 +90,15 @@ void StndlPluginClientWnd::setInputMutedNotice (bool muted)
     takeEditorSize();
 
     // The product editor's toolbar carries the only visible notice of muted input.
-    juce::ignoreUnused (muted);
+    if (auto* pluginEditor = dynamic_cast<PluginEditor*> (editor.get()))
+        if (auto* toolbar = pluginEditor->getToolbar())
+            toolbar->showInputMutedNotice (muted);
+}
+
+void StndlPluginClientWnd::showAudioSettings()
+{
+    if (auto* holder = owner.getPluginHolder())
+        holder->showAudioSettingsDialog (*this);
 }
 
 void StndlPluginClientWnd::takeEditorSize()

@@ -22,6 +22,9 @@ public:
         the editor's input-muted notice exactly while the input is muted. */
     void setInputMutedNotice (bool muted);
 
+    /** Shows the audio setup panel over this window. */
+    void showAudioSettings();
+
     void parentHierarchyChanged() override;
     void resized() override;
 

@@ -1,5 +1,10 @@
 #include "app/StndlPluginHolder.h"
 
+#include "app/SettingsComponent.h"
+#include "app/SettingsFileGuard.h"
+#include "editor/FullClientDialog.h"
+#include "platform/SafeXmlReader.h"
+
 namespace cmn
 {
 namespace
@@ -8,6 +13,16 @@ namespace
     {
         return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
     }
+
+    /** The channel count of a bus's default layout; 0 when there is no such bus. */
+    int defaultChannelCount (const juce::AudioProcessor::Bus* bus)
+    {
+        return bus != nullptr ? juce::jmax (0, bus->getDefaultLayout().size()) : 0;
+    }
+
+    constexpr int settingsPanelWidth = 500;
+    constexpr int settingsPanelHeight = 550;
+    constexpr float settingsDialogDim = 0.25f;
 } // namespace
 
 //==============================================================================
@@ -90,10 +105,15 @@ StndlPluginHolder::StndlPluginHolder (juce::PropertySet* settingsToUse,
     setupAudioDevices();
     reloadPluginState();
     startPlaying();
+
+    deviceManager.addChangeListener (this);
 }
 
 StndlPluginHolder::~StndlPluginHolder()
 {
+    deviceManager.removeChangeListener (this);
+    stopTimer();
+
     deletePlugin();
     shutDownAudioDevices();
     shouldMuteInput.removeListener (this);
@@ -181,12 +201,67 @@ juce::MemoryBlock StndlPluginHolder::decodeStateText (const juce::String& text)
 //==============================================================================
 void StndlPluginHolder::saveAudioDeviceState()
 {
+    if (settings != nullptr)
+        writeAudioDeviceState (*settings);
+}
+
+void StndlPluginHolder::writeAudioDeviceState (juce::PropertySet& target)
+{
+    const auto xml = deviceManager.createStateXml();
+    target.setValue (audioSetupKey, xml.get());
+    target.setValue (shouldMuteInputKey, (bool) shouldMuteInput.getValue());
+}
+
+void StndlPluginHolder::saveChangedAudioDeviceState()
+{
     if (settings == nullptr)
         return;
 
-    const auto xml = deviceManager.createStateXml();
-    settings->setValue (audioSetupKey, xml.get());
-    settings->setValue (shouldMuteInputKey, (bool) shouldMuteInput.getValue());
+    juce::PropertySet current;
+    writeAudioDeviceState (current);
+
+    const auto unchanged = [&] (const char* key) { return current.getValue (key) == settings->getValue (key); };
+
+    if (unchanged (audioSetupKey) && unchanged (shouldMuteInputKey))
+        return;
+
+    writeAudioDeviceState (*settings);
+
+    // The file is replaced whole (written aside, synced, renamed over the old one),
+    // so a crash leaves either the old settings or the new ones, never a torn file.
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        SettingsFileGuard::save (*file);
+}
+
+void StndlPluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    scheduleSettingsSave();
+}
+
+void StndlPluginHolder::scheduleSettingsSave()
+{
+    // A running countdown is kept, so a stream of changes still saves in time.
+    if (! isTimerRunning())
+        startTimer (settingsSaveDelayMs);
+}
+
+void StndlPluginHolder::timerCallback()
+{
+    stopTimer();
+    saveChangedAudioDeviceState();
+}
+
+//==============================================================================
+void StndlPluginHolder::showAudioSettingsDialog (juce::Component& parent)
+{
+    const auto maxInputs = processor != nullptr ? defaultChannelCount (processor->getBus (true, 0)) : 0;
+    const auto maxOutputs = processor != nullptr ? defaultChannelCount (processor->getBus (false, 0)) : 0;
+
+    auto panel = std::make_unique<SettingsComponent> (*this, deviceManager, maxInputs, maxOutputs);
+    panel->setSize (settingsPanelWidth, settingsPanelHeight);
+    panel->setToRecommendedSize();
+
+    FullClientDialog::show (parent, "Audio setup", std::move (panel), settingsDialogDim);
 }
 
 void StndlPluginHolder::reloadAudioDeviceState()
@@ -195,7 +270,7 @@ void StndlPluginHolder::reloadAudioDeviceState()
 
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue (audioSetupKey);
+        savedState = SafeXmlReader::parse (settings->getValue (audioSetupKey));
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 
@@ -293,5 +368,6 @@ void StndlPluginHolder::audioDeviceStopped()
 void StndlPluginHolder::valueChanged (juce::Value& value)
 {
     muteInput.store ((bool) value.getValue());
+    scheduleSettingsSave();
 }
 } // namespace cmn

@@ -22,11 +22,18 @@ namespace cmn
     The holder keeps three things in the shell's settings: the processor state
     ("filterState"), the device set-up ("audioSetup") and the mute flag
     ("shouldMuteInput"). The settings belong to the application and are only lent.
+    A changed device set-up or mute flag is written to the settings file within
+    settingsSaveDelayMs of the change (and again at shut-down), so a crash or a
+    power loss does not take the user's set-up with it.
 */
 class StndlPluginHolder : public juce::AudioIODeviceCallback,
-                          private juce::Value::Listener
+                          private juce::Value::Listener,
+                          private juce::ChangeListener,
+                          private juce::Timer
 {
 public:
+    class SettingsComponent;
+
     /** A fixed pair of channel counts the product can run with. */
     struct PluginInOuts
     {
@@ -79,6 +86,12 @@ public:
     /** Reads the mute flag and opens the audio device from the stored set-up (or the default). */
     void reloadAudioDeviceState();
 
+    /** Shows the audio setup panel as the overlay dialog "Audio setup" over the parent. */
+    void showAudioSettingsDialog (juce::Component& parent);
+
+    /** How soon a changed device set-up or mute flag reaches the settings file. */
+    static constexpr int settingsSaveDelayMs = 500;
+
     /** Decodes text made by juce::MemoryBlock::toBase64Encoding, refusing text whose
         stated size cannot be what its characters encode (a corrupt size would
         otherwise allocate without bound). Returns an empty block for anything bad. */
@@ -127,6 +140,11 @@ private:
     void setupAudioDevices();
     void shutDownAudioDevices();
     void valueChanged (juce::Value& value) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+    void scheduleSettingsSave();
+    void saveChangedAudioDeviceState();
+    void writeAudioDeviceState (juce::PropertySet& target);
     int getNumInputChannelsNeeded() const;
     int getNumOutputChannelsNeeded() const;
 

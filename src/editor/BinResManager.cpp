@@ -1,5 +1,7 @@
 #include "editor/BinResManager.h"
 
+#include <zlib.h>
+
 namespace cmn
 {
 
@@ -55,20 +57,34 @@ bool BinResManager::unpack (const EmbeddedResource& resource, juce::MemoryBlock&
         return true;
     }
 
-    // Ask for one byte more than declared: reading on makes zlib reach the end of the
-    // stream and check its Adler-32 trailer, and a stream longer than declared shows.
+    // Room for one byte more than declared, so a stream longer than declared shows.
+    // The stream counts only when zlib reached its end, which means the Adler-32
+    // trailer was there and matched, with no bytes left over: a declared size of 0
+    // thus takes an empty stream, not any bytes at all.
     const auto wanted = (size_t) resource.unpackedSize;
     block.setSize (wanted + 1);
 
-    juce::MemoryInputStream stored (resource.data, (size_t) resource.storedSize, false);
-    juce::GZIPDecompressorInputStream inflater (&stored, false,
-                                                juce::GZIPDecompressorInputStream::zlibFormat,
-                                                (juce::int64) wanted);
-    const auto numRead = inflater.read (block.getData(), (int) wanted + 1);
+    z_stream stream {};
+
+    if (inflateInit (&stream) != Z_OK)
+    {
+        block.setSize (0);
+        return false;
+    }
+
+    stream.next_in = const_cast<Bytef*> (resource.data);
+    stream.avail_in = (uInt) resource.storedSize;
+    stream.next_out = static_cast<Bytef*> (block.getData());
+    stream.avail_out = (uInt) (wanted + 1);
+
+    const auto result = inflate (&stream, Z_FINISH);
+    const auto numInflated = (size_t) stream.total_out;
+    const auto complete = result == Z_STREAM_END && stream.avail_in == 0 && numInflated == wanted;
+    inflateEnd (&stream);
 
     // The block keeps exactly what was inflated, so no stale bytes trail the data.
-    block.setSize ((size_t) juce::jlimit (0, (int) wanted, numRead));
-    return numRead == (int) wanted;
+    block.setSize (juce::jmin (wanted, numInflated));
+    return complete;
 }
 
 juce::Image BinResManager::getImage (int id)

@@ -30,7 +30,8 @@ public:
 
     /** Fills the block with the resource's unpacked bytes; the block ends up exactly
         that long. False for an unknown id (block untouched) or a stream that does not
-        inflate to its declared size (the block then holds only what was inflated).
+        inflate, to its end and its checked Adler-32 trailer, to exactly its declared
+        size (the block then holds only what was inflated).
     */
     static bool getResource (int id, juce::MemoryBlock& block);
 

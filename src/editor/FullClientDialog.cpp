@@ -59,6 +59,27 @@ void FullClientDialog::close (FullClientDialog& dialog)
     dialog.postCommandMessage (closeCommandId);
 }
 
+void FullClientDialog::closeAllDialogsOver (juce::Component& parent)
+{
+    juce::Array<juce::Component::SafePointer<FullClientDialog>> dialogs;
+
+    for (auto* child : parent.getChildren())
+        if (auto* dialog = dynamic_cast<FullClientDialog*> (child))
+            dialogs.add (dialog);
+
+    for (auto& dialog : dialogs)
+    {
+        if (dialog == nullptr)
+            continue;
+
+        // The modal manager deletes the dialog on its next turn; the content goes now.
+        dialog->exitModalState (0);
+        dialog->setVisible (false);
+        dialog->detachFromParent();
+        dialog->content.reset();
+    }
+}
+
 void closeEnclosingDialog (juce::Component& component)
 {
     if (auto* dialog = component.findParentComponentOfClass<FullClientDialog>())
@@ -107,13 +128,8 @@ FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String&
 
 FullClientDialog::~FullClientDialog()
 {
-    if (watchedParent != nullptr)
-        watchedParent->removeComponentListener (this);
-
     setVisible (false);
-
-    if (auto* parent = getParentComponent())
-        parent->removeChildComponent (this);
+    detachFromParent();
 
     shadowImage = {};
     dismissButton.reset();
@@ -126,6 +142,17 @@ juce::Button* FullClientDialog::getDismissButton() const noexcept
 }
 
 //==============================================================================
+void FullClientDialog::detachFromParent()
+{
+    if (watchedParent != nullptr)
+        watchedParent->removeComponentListener (this);
+
+    watchedParent = nullptr;
+
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+}
+
 void FullClientDialog::componentBeingDeleted (juce::Component& component)
 {
     // The parent goes while the dialog is open. The modal manager ends the modal

@@ -68,6 +68,11 @@ public:
     /** Posts closeCommandId to the dialog. */
     static void close (FullClientDialog& dialog);
 
+    /** Closes every dialog open over the parent at once: each leaves its modal state,
+        hides, leaves the parent and deletes its content now. An owner calls this at
+        the start of its destructor, so no content outlives the members it may use. */
+    static void closeAllDialogsOver (juce::Component& parent);
+
     FullClientDialog (juce::Component& parent, const juce::String& title,
                       std::unique_ptr<juce::Component> content, const FullClientDialogOptions& options);
     ~FullClientDialog() override;
@@ -105,6 +110,7 @@ private:
     void updateCardGeometry();
     void renderShadowImage();
     void componentBeingDeleted (juce::Component&) override;
+    void detachFromParent();
 
     std::unique_ptr<juce::Component> content;
     juce::Rectangle<int> shadowArea;

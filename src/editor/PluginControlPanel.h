@@ -37,6 +37,13 @@ public:
     const juce::OwnedArray<ParamControlBase>& getControls() const noexcept    { return controls; }
     PluginEditor& getOwnerEditor() const noexcept                             { return ownerEditor; }
 
+    /** Whether the panel, its face and its controls are drawn from an image kept at the
+        panel's size and the display's scale (the default): the spectrum animating under
+        the panel then only copies it. Any repaint in the panel (a value, the hover state)
+        draws the image again, to the same pixels as drawing the panel directly. */
+    void setDrawnFromImage (bool shouldUseImage);
+    bool isDrawnFromImage() const noexcept;
+
     /** How long a touch must be held, without moving, to open the context menu. */
     static constexpr int longPressMilliseconds = 750;
 

@@ -1,11 +1,19 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/FullClientDialog.h"
+#include "editor/BinResManager.h"
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PluginRightPanel.h"
+#include "editor/PluginSidePanel.h"
+#include "editor/PluginToolbar.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
+#include "presets/PluginPresetCombo.h"
+#include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "update/MakerSite.h"
+#include "update/VersionIsAppOfDateDialog.h"
 
 #include <cmath>
 
@@ -48,6 +56,49 @@ int placeAlong (int areaStart, int areaLength, float fraction, int panelLength) 
     return juce::jmin (start, areaStart + areaLength - panelLength);
 }
 
+// The side panel: 250 wide (its default) with a 60-pixel header, no shadow.
+constexpr int sidePanelHeaderWidth = 250;
+constexpr int sidePanelHeaderHeight = 60;
+
+/** The side panel's header until the main menu brings its own: the accent strip
+    with the product icon at its left. */
+class SidePanelHeader  : public juce::Component
+{
+public:
+    SidePanelHeader() : logo (BinResManager::getImage (productIconId))
+    {
+        setSize (sidePanelHeaderWidth, sidePanelHeaderHeight);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (PluginLookAndFeel::getInstance()->accentColour);
+
+        if (! logo.isValid())
+            return;
+
+        const auto top = juce::jmin (getHeight(), logoTop);
+        const auto boxHeight = juce::jmin (getHeight() - top, logoSize);
+        g.drawImage (logo, juce::Rectangle<int> (juce::jmin (getWidth(), boxHeight / 2), top, logoSize, boxHeight).toFloat(),
+                     juce::RectanglePlacement::stretchToFit);
+    }
+
+private:
+    static constexpr int productIconId = 29;
+    static constexpr int logoTop = 15;
+    static constexpr int logoSize = 30;
+
+    juce::Image logo;
+};
+
+/** The side panel's content until the main menu brings its own: the empty list area. */
+class SidePanelContent  : public juce::Component
+{
+public:
+    SidePanelContent()                          { setOpaque (true); }
+    void paint (juce::Graphics& g) override     { g.fillAll (PluginLookAndFeel::getInstance()->rowColours[0]); }
+};
+
 juce::String shortEngineName (const juce::String& engine)
 {
     if (engine.containsIgnoreCase ("Software"))
@@ -70,6 +121,11 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
 
+    createSidePanel();
+
+    toolbar = std::make_unique<PluginToolbar> (*this);
+    addAndMakeVisible (*toolbar);
+
     statusBar = std::make_unique<PluginStatusBar> (*this);
     addAndMakeVisible (*statusBar);
 
@@ -81,14 +137,57 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     spectrumPanel->showFrequencyLabels = false;
     spectrumPanel->repaint();
     addAndMakeVisible (*spectrumPanel);
+
+    presetManager = std::make_unique<PluginPresetManager> (processor, PluginPresetManager::getDefaultSubPath(),
+                                                           toolbar->getPresetCombo());
 }
 
 PluginEditor::~PluginEditor()
 {
+    // An open dialog's content goes now, while everything it may use is still here.
+    FullClientDialog::closeAllDialogsOver (*this);
+
     setRenderMode (noRenderMode);
 
     tooltipWindow->setLookAndFeel (nullptr);
     tooltipWindow.reset();
+}
+
+void PluginEditor::createSidePanel()
+{
+    sidePanel = std::make_unique<PluginSidePanel> ("Panel");
+    sidePanel->shadowWidth = 0;
+    sidePanel->setDismissOnClickOutside (true);
+    sidePanel->isAnimated = true;
+
+    auto header = std::make_unique<SidePanelHeader>();
+    sidePanel->titleBarHeight = header->getHeight();
+    sidePanel->setTitleBarComponent (std::move (header), true);
+    sidePanel->setContent (std::make_unique<SidePanelContent>());
+
+    addAndMakeVisible (*sidePanel);
+
+    sidePanel->onPanelMove = [this] { resized(); };
+    sidePanel->onPanelShowHide = [this] (bool isShowing) { sidePanelShownOrHidden (isShowing); };
+}
+
+void PluginEditor::sidePanelShownOrHidden (bool isShowing)
+{
+    if (! isShowing)
+    {
+        juce::Timer::callAfterDelay (PluginSidePanel::animationMilliseconds,
+                                     [safeThis = juce::Component::SafePointer<PluginEditor> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->resized();
+                                     });
+        return;
+    }
+
+    resized();
+
+    if (auto* handler = sidePanel->getAccessibilityHandler(); handler != nullptr && ! handler->hasFocus (false))
+        handler->grabFocus();
 }
 
 juce::Point<int> PluginEditor::getDefaultSize() const
@@ -119,7 +218,29 @@ void PluginEditor::initialise()
         setResizeLimits (minimumWidth, minimumHeight, PluginProcessor::maxEditorSize, PluginProcessor::maxEditorSize);
     }
 
+    versionChecker = std::make_unique<PluginLatestVersionChecker> (MakerSite::getVersionDocumentUrl());
     isInitialised = true;
+}
+
+//==============================================================================
+void PluginEditor::checkForLatestUpdate()
+{
+    // The connectivity probe runs on the checker's thread, so the window never waits
+    // for its time-outs; a failed probe comes back as the check's outcome.
+    if (versionChecker == nullptr || versionChecker->isCheckInProgress())
+        return;
+
+    versionChecker->addListenerAndStart (this);
+}
+
+void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
+{
+    if (checker.wasInternetUnavailable())
+        VersionIsAppOfDateDialog::showNoInternet (this);
+    else if (checker.isDone() && checker.isNewVersionAvailable())
+        checker.showNewVersionDialog();
+    else
+        VersionIsAppOfDateDialog::showUpToDate (this);
 }
 
 //==============================================================================
@@ -164,6 +285,9 @@ void PluginEditor::resized()
     const auto layout = computeLayout (getWidth(), getHeight(), 0,
                                        rightPanel != nullptr ? rightPanel->getWidth() : 0,
                                        rightPanel != nullptr && rightPanel->isVisible());
+
+    if (toolbar != nullptr)
+        toolbar->setBounds (layout.toolbar);
 
     if (statusBar != nullptr)
         statusBar->setBounds (layout.statusBar);
@@ -289,13 +413,48 @@ void PluginEditor::parentHierarchyChanged()
 }
 
 //==============================================================================
-bool PluginEditor::isInterestedInFileDrag (const juce::StringArray&)
+bool PluginEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Dropped files are preset files, which need the preset manager.
-    return false;
+    return presetManager != nullptr && presetManager->isInterestedInPresetFiles (files);
 }
 
-void PluginEditor::filesDropped (const juce::StringArray&, int, int)
+void PluginEditor::filesDropped (const juce::StringArray& files, int, int)
 {
+    if (presetManager != nullptr)
+        presetManager->importPresetFiles (files);
+}
+
+//==============================================================================
+void PluginEditor::selectPreviousPreset()
+{
+    if (presetManager != nullptr)
+        presetManager->selectPreviousPreset();
+}
+
+bool PluginEditor::canSelectPreviousPreset() const
+{
+    return presetManager != nullptr && presetManager->canSelectPreviousPreset();
+}
+
+void PluginEditor::selectNextPreset()
+{
+    if (presetManager != nullptr)
+        presetManager->selectNextPreset();
+}
+
+bool PluginEditor::canSelectNextPreset() const
+{
+    return presetManager != nullptr && presetManager->canSelectNextPreset();
+}
+
+void PluginEditor::askUserToDeletePreset()
+{
+    if (presetManager != nullptr)
+        presetManager->askUserToDeletePreset();
+}
+
+bool PluginEditor::isCurrentPresetUser() const
+{
+    return presetManager != nullptr && presetManager->isCurrentPresetUser();
 }
 } // namespace cmn

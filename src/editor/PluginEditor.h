@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "update/PluginLatestVersionChecker.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,9 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
+class PluginSidePanel;
+class PluginToolbar;
+class PluginPresetManager;
 
 //==============================================================================
 /**
@@ -30,6 +35,7 @@ class PluginStatusBar;
     Message thread only.
 */
 class PluginEditor : public juce::AudioProcessorEditor,
+                     public PluginLatestVersionChecker::Listener,
                      public juce::FileDragAndDropTarget
 {
 public:
@@ -52,7 +58,20 @@ public:
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
+    PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
+    PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
+
+    //==============================================================================
+    /** The preset operations the toolbar uses; each does nothing or answers false
+        without a preset manager. */
+    void selectPreviousPreset();
+    bool canSelectPreviousPreset() const;
+    void selectNextPreset();
+    bool canSelectNextPreset() const;
+    void askUserToDeletePreset();
+    bool isCurrentPresetUser() const;
 
     //==============================================================================
     /** Heights of the bars and the band of frequency labels under the spectrum display. */
@@ -110,6 +129,17 @@ public:
     static constexpr int noRenderMode = 10;
 
     //==============================================================================
+    /** Starts a check for a newer version, unless one is on its way (nothing happens
+        then) or the editor is not initialised yet. The result shows as the new-version
+        window, the "up to date" message or the no-internet message. */
+    void checkForLatestUpdate();
+
+    /** Shows the outcome of a finished check. */
+    void versionCheckFinished (PluginLatestVersionChecker& checker) override;
+
+    PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
@@ -121,17 +151,28 @@ protected:
     int renderMode = noRenderMode;
     juce::String renderName;
     PluginProcessor& processor;
+    std::unique_ptr<PluginPresetManager> presetManager;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginSidePanel> sidePanel;
     std::unique_ptr<PluginRightPanel> rightPanel;
+    std::unique_ptr<PluginToolbar> toolbar;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
 
+    /** The preset selector, which the toolbar places; it goes before the manager. */
+
     juce::Rectangle<int> spectrumArea;
 
+    // Last, so that it goes first: a check in flight ends before anything it reports to.
+    std::unique_ptr<PluginLatestVersionChecker> versionChecker;
+
 private:
+    void createSidePanel();
+    void sidePanelShownOrHidden (bool isShowing);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
 } // namespace cmn

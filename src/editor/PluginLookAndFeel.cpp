@@ -15,6 +15,12 @@ namespace
     juce::CriticalSection instanceLock;
     bool creatingInstance = false;
 
+    /** The shared instance: the only one the framework deletes at shut-down. */
+    class SharedPluginLookAndFeel : public PluginLookAndFeel,
+                                    public juce::DeletedAtShutdown
+    {
+    };
+
     juce::Rectangle<float> centredSquareReduced (juce::Rectangle<int> bounds)
     {
         const auto h = bounds.getHeight();
@@ -99,7 +105,7 @@ PluginLookAndFeel* PluginLookAndFeel::getInstance()
         return nullptr;
 
     creatingInstance = true;
-    auto* created = new PluginLookAndFeel();
+    PluginLookAndFeel* created = new SharedPluginLookAndFeel();
     creatingInstance = false;
 
     instance.store (created);

@@ -13,17 +13,16 @@ namespace cmn
     One process-wide instance, reached through getInstance(), is installed as the
     framework's default look-and-feel by the editor; every panel and dialog reads
     the palette from it by name and never repeats the values. The framework deletes
-    that instance at GUI shut-down (DeletedAtShutdown); a later getInstance() call
-    builds a fresh one.
+    that instance, and only that one, at GUI shut-down (it alone is made as a
+    DeletedAtShutdown); a later getInstance() call builds a fresh one.
 
-    Other instances (a temporary on the stack, the derived look-and-feels) carry
-    their own copy of the palette and never become the singleton.
+    Other instances (a temporary on the stack, the derived look-and-feels that their
+    owners delete) carry their own copy of the palette and never become the singleton.
 
     The palette never changes after construction, so its members are public and
     constant. Message thread only.
 */
-class PluginLookAndFeel : public juce::LookAndFeel_V4,
-                          public juce::DeletedAtShutdown
+class PluginLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     PluginLookAndFeel();

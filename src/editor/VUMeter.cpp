@@ -181,7 +181,8 @@ void VUMeter::timerCallback()
         displayLevels[i] = next;
     }
 
-    if (changed)
+    // A minimised window draws nothing; it is drawn whole when it shows again.
+    if (changed && isShowing())
         repaint();
 }
 

@@ -21,6 +21,10 @@ public:
     explicit QuitSignalWatcher (std::function<void()> onQuitRequested);
     ~QuitSignalWatcher();
 
+    /** From now on signals still reach the watcher, so they no longer end the
+        program, but make no request: for the time the program is saving on its way out. */
+    void ignoreRequests() noexcept      { callback = nullptr; }
+
     /** True when the pipe and the handlers were set up. */
     bool isWatching() const noexcept    { return readFd >= 0; }
 

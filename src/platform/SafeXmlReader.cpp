@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace cmn
@@ -14,11 +16,18 @@ namespace cmn
 namespace
 {
 /** Builds the element tree from expat's callbacks and stops the parser at the
-    first construct that is refused. */
+    first construct that is refused.
+
+    An element's children are collected while it is open and linked in when it
+    closes, from the last to the first: XmlElement keeps a singly-linked list, so
+    prepending is the only way to add children without walking the list each time. */
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser p, int maxDepthToUse) : parser (p), maxDepth (maxDepthToUse)
+    TreeBuilder (XML_Parser p, const SafeXmlReader::Limits& limitsToUse)
+        : parser (p),
+          maxDepth (juce::jmax (1, limitsToUse.maxDepth)),
+          maxAttributes (juce::jmax (0, limitsToUse.maxAttributes))
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
@@ -31,7 +40,7 @@ public:
 
     std::unique_ptr<juce::XmlElement> takeRoot()
     {
-        if (refused || root == nullptr || ! stack.empty())
+        if (refused || ! open.empty())
             return {};
 
         return std::move (root);
@@ -40,6 +49,12 @@ public:
     bool wasRefused() const noexcept { return refused; }
 
 private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
     static TreeBuilder& self (void* userData) { return *static_cast<TreeBuilder*> (userData); }
 
     void refuse()
@@ -57,8 +72,15 @@ private:
         if (b.refused)
             return;
 
-        if ((int) b.stack.size() >= b.maxDepth || (b.stack.empty() && b.root != nullptr))
+        if ((int) b.open.size() >= b.maxDepth || (b.open.empty() && b.root != nullptr))
             return b.refuse();
+
+        // expat has already refused a repeated attribute name.
+        int numAttributes = 0;
+
+        for (auto* a = attributes; a != nullptr && a[0] != nullptr; a += 2)
+            if (++numAttributes > b.maxAttributes)
+                return b.refuse();
 
         b.flushText();
 
@@ -67,32 +89,35 @@ private:
         for (auto* a = attributes; a != nullptr && a[0] != nullptr; a += 2)
             element->setAttribute (juce::Identifier (utf8 (a[0])), utf8 (a[1]));
 
-        auto* raw = element.get();
-
-        if (b.stack.empty())
-            b.root = std::move (element);
-        else
-            b.stack.back()->addChildElement (element.release());
-
-        b.stack.push_back (raw);
+        b.open.push_back ({ std::move (element), {} });
     }
 
     static void XMLCALL endElement (void* userData, const XML_Char*)
     {
         auto& b = self (userData);
 
-        if (b.refused)
+        if (b.refused || b.open.empty())
             return;
 
         b.flushText();
-        b.stack.pop_back();
+
+        auto closed = std::move (b.open.back());
+        b.open.pop_back();
+
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (b.open.empty())
+            b.root = std::move (closed.element);
+        else
+            b.open.back().children.push_back (std::move (closed.element));
     }
 
     static void XMLCALL characterData (void* userData, const XML_Char* s, int len)
     {
         auto& b = self (userData);
 
-        if (! b.refused && ! b.stack.empty())
+        if (! b.refused && ! b.open.empty())
             b.text.append (s, (size_t) len);
     }
 
@@ -116,7 +141,7 @@ private:
 
     void flushText()
     {
-        if (text.empty() || stack.empty())
+        if (text.empty() || open.empty())
         {
             text.clear();
             return;
@@ -125,16 +150,15 @@ private:
         const auto s = juce::String::fromUTF8 (text.data(), (int) text.size());
         text.clear();
 
-        if (! s.containsNonWhitespaceChars())
-            return;
-
-        stack.back()->addTextElement (s);
+        if (s.containsNonWhitespaceChars())
+            open.back().children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (s)));
     }
 
     XML_Parser parser;
     const int maxDepth;
+    const int maxAttributes;
     std::unique_ptr<juce::XmlElement> root;
-    std::vector<juce::XmlElement*> stack;
+    std::vector<OpenElement> open;
     std::string text;
     bool refused = false;
 };
@@ -158,7 +182,7 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t
     // Never load an external entity or DTD, whatever the document says.
     XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-    TreeBuilder builder (parser.get(), juce::jmax (1, limits.maxDepth));
+    TreeBuilder builder (parser.get(), limits);
 
     const auto status = XML_Parse (parser.get(), static_cast<const char*> (data), (int) numBytes, XML_TRUE);
 
@@ -210,7 +234,8 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parseFile (const juce::File& fi
 
     ::close (fd);
 
-    if (bytes.size() > limits.maxBytes)
+    // More bytes than the size it had when opened: it changed while being read.
+    if (bytes.size() > (size_t) info.st_size || bytes.size() > limits.maxBytes)
         return {};
 
     return parse (bytes.data(), bytes.size(), limits);

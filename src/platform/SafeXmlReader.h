@@ -15,7 +15,9 @@ namespace cmn
     juce::XmlElement itself. It refuses (returns nullptr for) anything it was not
     made for: a DOCTYPE or any entity declaration (so no entity is ever expanded),
     a processing instruction other than the leading XML declaration, invalid UTF-8,
-    an element nested deeper than the limit, and input longer than the size cap.
+    an element nested deeper than the limit or carrying more attributes than the
+    limit, and input longer than the size cap. The work it does grows in step with
+    the input's length, whatever the input.
     Comments are dropped; text and CDATA become text elements as JUCE's parser
     makes them (whitespace-only text is dropped). */
 class SafeXmlReader
@@ -25,6 +27,7 @@ public:
     {
         size_t maxBytes = 1u << 20; ///< longer input is refused unread
         int maxDepth = 16;          ///< the root element is depth 1
+        int maxAttributes = 256;    ///< per element
     };
 
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, Limits limits);

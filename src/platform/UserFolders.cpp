@@ -4,18 +4,71 @@
 
 namespace cmn
 {
-juce::File getUserConfigFolder()
+namespace
+{
+/** An absolute path from an environment variable, or an empty text. */
+juce::String absolutePathFromEnvironment (const char* name)
 {
     // A relative value is to be ignored, so a stray setting can never make the
-    // program write its settings into whatever folder it was started from.
-    if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"))
+    // program write its files into whatever folder it was started from.
+    if (const char* value = std::getenv (name))
     {
-        const juce::String path = juce::CharPointer_UTF8 (configHome);
+        const juce::String path = juce::CharPointer_UTF8 (value);
 
         if (juce::File::isAbsolutePath (path))
-            return juce::File (path);
+            return path;
     }
 
-    return juce::File ("~/.config");
+    return {};
+}
+
+/** The value of a "NAME=..." line of user-dirs.dirs: quotes removed and a leading
+    $HOME replaced; only an absolute path or $HOME-relative one counts. */
+juce::String userDirFromConfigFile (const juce::String& name)
+{
+    const auto file = getUserConfigFolder().getChildFile ("user-dirs.dirs");
+
+    // The file is a few lines; anything large is not one.
+    if (! file.existsAsFile() || file.getSize() > 64 * 1024)
+        return {};
+
+    juce::StringArray lines;
+    file.readLines (lines);
+
+    for (const auto& rawLine : lines)
+    {
+        const auto line = rawLine.trim();
+
+        if (! line.startsWith (name + "="))
+            continue;
+
+        auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+
+        if (value.startsWith ("$HOME"))
+            value = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()
+                    + value.substring (5);
+
+        if (juce::File::isAbsolutePath (value))
+            return value;
+    }
+
+    return {};
+}
+} // namespace
+
+juce::File getUserConfigFolder()
+{
+    const auto path = absolutePathFromEnvironment ("XDG_CONFIG_HOME");
+    return path.isNotEmpty() ? juce::File (path) : juce::File ("~/.config");
+}
+
+juce::File getUserDocumentsFolder()
+{
+    auto path = absolutePathFromEnvironment ("XDG_DOCUMENTS_DIR");
+
+    if (path.isEmpty())
+        path = userDirFromConfigFile ("XDG_DOCUMENTS_DIR");
+
+    return path.isNotEmpty() ? juce::File (path) : juce::File ("~/Documents");
 }
 } // namespace cmn

@@ -7,4 +7,9 @@ namespace cmn
 /** The folder that holds the user's application settings: $XDG_CONFIG_HOME when it
     names an absolute path, otherwise ~/.config (the XDG base-directory rule). */
 juce::File getUserConfigFolder();
+
+/** The user's documents folder: $XDG_DOCUMENTS_DIR when it names an absolute path,
+    else the XDG_DOCUMENTS_DIR line of user-dirs.dirs in the settings folder (with
+    $HOME expanded), else ~/Documents. The folder need not exist yet. */
+juce::File getUserDocumentsFolder();
 } // namespace cmn

@@ -24,8 +24,9 @@ void LevelMeasurer::Client::setLevel (int channel, float decibels) noexcept
 
 void LevelMeasurer::Client::setNumChannels (int count) noexcept
 {
+    // Readers index their own per-channel arrays with it: never more than the slots.
     const juce::SpinLock::ScopedLockType sl (lock);
-    numChannels = count;
+    numChannels = juce::jlimit (0, maxChannels, count);
 }
 
 float LevelMeasurer::Client::readAndResetLevel (int channel) noexcept

@@ -40,6 +40,7 @@ public:
         /** Keeps the level when it is at least as loud as the stored one. */
         void setLevel (int channel, float decibels) noexcept;
 
+        /** Stores the count kept to 0..maxChannels. */
         void setNumChannels (int count) noexcept;
 
         /** Returns the loudest level since the last read and sets it back to -100 dB. */

@@ -1,8 +1,10 @@
 #include "processor/PluginProcessor.h"
 
+#include "platform/SafeXmlReader.h"
 #include "processor/KestrelonProduct.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -20,6 +22,13 @@ namespace
 {
 const juce::Identifier stateTag { "state" };
 const juce::Identifier otherStateTag { "otherState" };
+const juce::Identifier parameterTag { "PARAM" };
+const juce::Identifier parameterIdAttribute { "id" };
+const juce::Identifier parameterValueAttribute { "value" };
+
+/** The envelope copyXmlToBinary writes: a magic number, the text's length, the text. */
+constexpr juce::uint32 stateMagicNumber = 0x21324356;
+constexpr int stateHeaderSize = 8;
 const juce::Identifier presetUidAttribute { "preset_uid" };
 const juce::Identifier editorWidthAttribute { "wnd.x" };
 const juce::Identifier editorHeightAttribute { "wnd.y" };
@@ -75,15 +84,61 @@ std::optional<double> readFiniteAttribute (const juce::XmlElement& element, cons
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
 
-/** Removes PARAM values that are not finite numbers, so the framework treats them as
-    missing and never hands a NaN to a parameter. */
-void dropNonFiniteParameterValues (juce::XmlElement& parameters)
+/** The XML of a state block, or nothing for a block that is none. The stored length
+    is checked against the data: a larger one is cut to what is there, and the text
+    ends at its first zero byte, as the framework reads it. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
-    for (auto* param : parameters.getChildIterator())
-    {
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            param->removeAttribute ("value");
-    }
+    if (data == nullptr || sizeInBytes <= stateHeaderSize
+         || juce::ByteOrder::littleEndianInt (data) != stateMagicNumber)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (storedLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + stateHeaderSize;
+    const auto available = (size_t) juce::jmin (sizeInBytes - stateHeaderSize, storedLength);
+    const auto* firstZero = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto length = firstZero != nullptr ? (size_t) (firstZero - text) : available;
+
+    return SafeXmlReader::parse (text, length);
+}
+
+/** The first child whose tag is the given one, compared without regard to case. */
+const juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::Identifier& tag)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag.toString()))
+            return child;
+
+    return nullptr;
+}
+
+/** The first PARAM child with the given ID. */
+const juce::XmlElement* findParameterElement (const juce::XmlElement& parameters, const juce::String& parameterId)
+{
+    for (const auto* param : parameters.getChildWithTagNameIterator (parameterTag.toString()))
+        if (param->getStringAttribute (parameterIdAttribute) == parameterId)
+            return param;
+
+    return nullptr;
+}
+
+/** A stored raw value brought into the parameter's range; the default when the value
+    is missing or not a finite number. */
+float storedValueOrDefault (const juce::RangedAudioParameter& parameter, const juce::XmlElement* param)
+{
+    const auto range = parameter.getNormalisableRange().getRange();
+
+    if (param != nullptr)
+        if (const auto stored = readFiniteAttribute (*param, parameterValueAttribute))
+            return parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) juce::jlimit ((double) range.getStart(),
+                                                                                                 (double) range.getEnd(),
+                                                                                                 *stored)));
+
+    return parameter.convertFrom0to1 (parameter.getDefaultValue());
 }
 
 /** The float equality of value sets: relative float epsilon, or below the smallest
@@ -406,24 +461,45 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
         return;
 
     undoManager.clearUndoHistory();
 
-    if (auto* parameters = xml->getChildElement (0))
-    {
-        dropNonFiniteParameterValues (*parameters);
-        parameterTree.replaceState (juce::ValueTree::fromXml (*parameters));
-    }
+    if (const auto* parameters = findChild (*xml, parameterTree.state.getType()))
+        parameterTree.replaceState (buildParameterState (*parameters));
 
-    if (auto* otherState = xml->getChildElement (1))
+    if (const auto* otherState = findChild (*xml, otherStateTag))
     {
         restoreOtherState (*otherState);
         undoManager.clearUndoHistory();
     }
+}
+
+juce::ValueTree PluginProcessor::buildParameterState (const juce::XmlElement& parameters) const
+{
+    // Only the known parameters, each once, with one value in its range: nothing
+    // else of the stored tree is kept.
+    juce::ValueTree state (parameterTree.state.getType());
+
+    for (auto* withId : getParametersWithIds())
+    {
+        const auto* parameter = parameterTree.getParameter (withId->paramID);
+
+        if (parameter == nullptr)
+            continue;
+
+        juce::ValueTree param (parameterTag);
+        param.setProperty (parameterIdAttribute, withId->paramID, nullptr);
+        param.setProperty (parameterValueAttribute,
+                           storedValueOrDefault (*parameter, findParameterElement (parameters, withId->paramID)),
+                           nullptr);
+        state.appendChild (param, nullptr);
+    }
+
+    return state;
 }
 
 void PluginProcessor::restoreOtherState (const juce::XmlElement& otherState)
@@ -431,14 +507,22 @@ void PluginProcessor::restoreOtherState (const juce::XmlElement& otherState)
     currentPresetUid = otherState.getStringAttribute (presetUidAttribute);
 
     // An editor size only counts as a pair of known sizes; the editor raises it to its
-    // minimum, and it never exceeds the editor's maximum.
-    const auto width = otherState.getIntAttribute (editorWidthAttribute, -1);
-    const auto height = otherState.getIntAttribute (editorHeightAttribute, -1);
+    // minimum, and it never exceeds the editor's maximum. Read as numbers of any size:
+    // the framework's integer reading overflows on long digit strings.
+    const auto readSize = [&otherState] (const juce::Identifier& name)
+    {
+        const auto value = readFiniteAttribute (otherState, name);
+        return value.has_value() ? std::trunc (*value) : -1.0;
+    };
+
+    const auto width = readSize (editorWidthAttribute);
+    const auto height = readSize (editorHeightAttribute);
 
     if (width < 0 || height < 0)
         lastEditorSize = { -1, -1 };
     else
-        lastEditorSize = { juce::jlimit (1, maxEditorSize, width), juce::jlimit (1, maxEditorSize, height) };
+        lastEditorSize = { (int) juce::jlimit (1.0, (double) maxEditorSize, width),
+                           (int) juce::jlimit (1.0, (double) maxEditorSize, height) };
 
     if (const auto x = readFiniteAttribute (otherState, panelCentreXAttribute))
         controlPanelCentre.x = (float) juce::jlimit (0.0, 1.0, *x);

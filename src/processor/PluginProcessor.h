@@ -107,7 +107,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
 
     /** Restores a state block. A block that is not one (too short, another magic
-        number, no text, not XML, root not "state") changes nothing at all. */
+        number, no text, XML the safe reader refuses, root not "state") changes
+        nothing at all. The children "params" and "otherState" are found by tag; the
+        parameter tree is rebuilt from the known parameter IDs, one value each in
+        its range (the default for a value that is missing or no finite number). */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -200,6 +203,7 @@ private:
     void stopAnalysers();
 
     void restoreOtherState (const juce::XmlElement& otherState);
+    juce::ValueTree buildParameterState (const juce::XmlElement& parameters) const;
 
     SmoothedParameter* inLevelSmoother = nullptr;
     SmoothedParameter* outLevelSmoother = nullptr;

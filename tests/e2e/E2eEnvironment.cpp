@@ -89,8 +89,11 @@ Sandbox::Sandbox (const juce::File& rootFolder)
 
 Subprocess::Environment Sandbox::getEnvironment() const
 {
-    // The configuration folder is deliberately not ~/.config: the program must follow XDG_CONFIG_HOME.
+    // The configuration folder is deliberately not ~/.config: the program must follow
+    // XDG_CONFIG_HOME. The documents folder is the home's own, whatever the test
+    // program's environment says.
     return { { "HOME", root.getChildFile ("home").getFullPathName() },
+             { "XDG_DOCUMENTS_DIR", root.getChildFile ("home").getChildFile ("Documents").getFullPathName() },
              { "XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName() },
              { "XDG_DATA_HOME", root.getChildFile ("data").getFullPathName() },
              { "XDG_CACHE_HOME", root.getChildFile ("cache").getFullPathName() },
@@ -167,9 +170,25 @@ bool KestrelonApp::clickCloseButton() const
 {
     // The framework's title bar is 26 pixels high; its close button, 23 wide, ends
     // 5 pixels before the window's right edge.
-    const auto g = getWindowGeometry();
-    return xdotool ({ "mousemove", "--window", windowId, juce::String (g.width - 17), "13",
+    return clickMouse ({ getWindowGeometry().width - 17, 13 });
+}
+
+bool KestrelonApp::clickMouse (juce::Point<int> position) const
+{
+    return xdotool ({ "mousemove", "--window", windowId, juce::String (position.x), juce::String (position.y),
                       "sleep", "0.2", "click", "1" }).has_value();
+}
+
+bool KestrelonApp::pressKey (const juce::String& keyName) const
+{
+    // Sent as real key events to the focused window (the one last clicked), not as
+    // synthetic events to a window, which toolkits may ignore.
+    return xdotool ({ "key", keyName }).has_value();
+}
+
+bool KestrelonApp::typeText (const juce::String& text) const
+{
+    return xdotool ({ "type", "--delay", "50", text }).has_value();
 }
 
 bool KestrelonApp::dragMouse (juce::Point<int> from, juce::Point<int> to) const

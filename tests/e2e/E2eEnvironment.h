@@ -84,6 +84,15 @@ public:
     /** Clicks the close button at the right end of the window's title bar. */
     bool clickCloseButton() const;
 
+    /** Moves the mouse to the point (window coordinates) and clicks the left button. */
+    bool clickMouse (juce::Point<int> position) const;
+
+    /** Presses a key (an xdotool key name such as "Escape") in the window. */
+    bool pressKey (const juce::String& keyName) const;
+
+    /** Types the text into the window, character by character. */
+    bool typeText (const juce::String& text) const;
+
     /** Presses the left button at `from` and drags to `to` in a few steps, then
         releases it; both in window coordinates. */
     bool dragMouse (juce::Point<int> from, juce::Point<int> to) const;

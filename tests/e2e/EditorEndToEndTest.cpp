@@ -1,5 +1,6 @@
 #include "EndToEndFixture.h"
 #include "FilterState.h"
+#include "SoundChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,6 @@ const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
 constexpr int dragPixels = 50;
 constexpr float dragShare = 50.0f / 250.0f;
 
-/** A second of silence (parameters settle), then a second of a 110 Hz tone on both channels. */
-juce::AudioBuffer<float> makeTone()
-{
-    juce::AudioBuffer<float> tone (2, 2 * sampleRate);
-    tone.clear();
-
-    for (int n = 0; n < sampleRate; ++n)
-        for (int ch = 0; ch < 2; ++ch)
-            tone.setSample (ch, sampleRate + n, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * n / sampleRate)));
-
-    return tone;
-}
-
 class EditorEndToEnd : public EndToEndFixture
 {
 protected:
@@ -50,13 +38,8 @@ protected:
     /** Plays the tone through the program; the RMS level of what came back. */
     float playTone()
     {
-        EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs));
-
-        const auto tone = makeTone();
-        probe->start (tone, tone.getNumSamples() + sampleRate / 4);
-        EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000));
-
-        const auto& recording = probe->getRecording();
+        const auto tone = makeTone (sampleRate);
+        const auto recording = playThroughProgram (tone, tone.getNumSamples() + sampleRate / 4);
         return recording.getRMSLevel (0, 0, recording.getNumSamples());
     }
 };

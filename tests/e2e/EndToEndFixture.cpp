@@ -57,4 +57,14 @@ bool EndToEndFixture::saveProbeAsAudioDevice() const
 
     return ::testing::AssertionSuccess();
 }
+
+juce::AudioBuffer<float> EndToEndFixture::playThroughProgram (const juce::AudioBuffer<float>& signal, int framesToRecord)
+{
+    EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs))
+        << "the program is not connected to the probe";
+
+    probe->start (signal, framesToRecord);
+    EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000)) << "the recording did not finish";
+    return probe->getRecording();
+}
 } // namespace kestrelon::e2e

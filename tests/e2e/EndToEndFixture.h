@@ -39,6 +39,10 @@ protected:
         probe; says which step failed. */
     ::testing::AssertionResult startConnectedToProbe (KestrelonApp& app) const;
 
+    /** Plays the signal into the program through the probe (once the program is
+        connected to it) and records as many frames of its output. */
+    juce::AudioBuffer<float> playThroughProgram (const juce::AudioBuffer<float>& signal, int framesToRecord);
+
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<JackServer> jack;

@@ -1,8 +1,7 @@
 #include "EndToEndFixture.h"
 #include "FilterState.h"
+#include "SoundChecks.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,50 +64,6 @@ juce::AudioBuffer<float> makeTestSignal()
     return signal;
 }
 
-/** Prepends and appends silence. */
-juce::AudioBuffer<float> padded (const juce::AudioBuffer<float>& signal, int before, int after)
-{
-    juce::AudioBuffer<float> result (signal.getNumChannels(), before + signal.getNumSamples() + after);
-    result.clear();
-
-    for (int ch = 0; ch < signal.getNumChannels(); ++ch)
-        result.copyFrom (ch, before, signal, ch, 0, signal.getNumSamples());
-
-    return result;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                          (unsigned int) buffer.getNumChannels(),
-                                                                          32, {}, 0));
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
-
 //==============================================================================
 void expectValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected)
 {
@@ -116,55 +71,6 @@ void expectValues (const std::map<juce::String, float>& actual, const std::map<j
 
     for (const auto& [id, value] : expected)
         EXPECT_NEAR (actual.at (id), value, 0.006f) << id;   // product values snap to whole steps of 0.01
-}
-
-/** Runs the offline render tool on the input at the given (normalised) parameter values. */
-bool renderOffline (const juce::File& input, const juce::File& output, const std::map<juce::String, float>& values)
-{
-    // The tool takes each value in its parameter's own units.
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    juce::StringArray command { KESTRELON_RENDER_PATH, input.getFullPathName(), output.getFullPathName(),
-                                "--block", juce::String (period) };
-
-    for (auto* parameter : processor->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (values.count (ranged->paramID) > 0)
-                command.add (ranged->paramID + "=" + juce::String (ranged->convertFrom0to1 (values.at (ranged->paramID))));
-
-    return Subprocess::run (command, {}, 120000).has_value() && output.existsAsFile();
-}
-
-//==============================================================================
-struct Comparison
-{
-    int latency = -1;
-    float maxError = 1.0f;
-};
-
-/** Finds the delay (in whole samples, up to a few periods) at which the recording
-    best matches the reference, and the largest difference there. */
-Comparison compareAligned (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& reference,
-                           int referenceStart, int length)
-{
-    Comparison best;
-
-    for (int latency = 0; latency <= 4 * period; ++latency)
-    {
-        if (latency + length > recording.getNumSamples())
-            break;
-
-        float maxError = 0.0f;
-
-        for (int ch = 0; ch < 2 && maxError < best.maxError; ++ch)
-            for (int n = 0; n < length; ++n)
-                maxError = juce::jmax (maxError, std::abs (recording.getSample (ch, latency + n)
-                                                           - reference.getSample (ch, referenceStart + n)));
-
-        if (maxError < best.maxError)
-            best = { latency, maxError };
-    }
-
-    return best;
 }
 
 //==============================================================================
@@ -188,12 +94,7 @@ protected:
     /** Plays the test signal through the program and returns what came back. */
     juce::AudioBuffer<float> playThrough()
     {
-        EXPECT_TRUE (waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs))
-            << "the program did not connect itself to the probe: its device set-up was not used";
-
-        probe->start (signal, signal.getNumSamples() + sampleRate / 2);
-        EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000));
-        return probe->getRecording();
+        return playThroughProgram (signal, signal.getNumSamples() + sampleRate / 2);
     }
 
     juce::AudioBuffer<float> signal;
@@ -205,15 +106,15 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     const auto renderLead = sampleRate / 2;
     const auto renderInput = artifacts.getChildFile ("input.wav");
     const auto renderOutput = artifacts.getChildFile ("rendered.wav");
-    ASSERT_TRUE (writeWav (renderInput, padded (signal, renderLead, sampleRate / 2)));
-    ASSERT_TRUE (renderOffline (renderInput, renderOutput, soundValues));
+    ASSERT_TRUE (writeWav (renderInput, padded (signal, renderLead, sampleRate / 2), sampleRate));
+    ASSERT_TRUE (renderOffline (renderInput, renderOutput, soundValues, period));
     const auto rendered = readWav (renderOutput);
     ASSERT_EQ (rendered.getNumChannels(), 2);
 
     const auto checkSound = [&] (const juce::AudioBuffer<float>& recording, const char* run)
     {
-        writeWav (artifacts.getChildFile (juce::String (run) + "-recording.wav"), recording);
-        const auto result = compareAligned (recording, rendered, renderLead, signal.getNumSamples());
+        writeWav (artifacts.getChildFile (juce::String (run) + "-recording.wav"), recording, sampleRate);
+        const auto result = compareAligned (recording, rendered, renderLead, signal.getNumSamples(), 4 * period);
         std::cout << run << ": latency " << result.latency << " samples, largest difference " << result.maxError << "\n";
         EXPECT_LE (result.maxError, renderTolerance) << run;
         EXPECT_GT (recording.getRMSLevel (0, 0, recording.getNumSamples()), 0.01f) << run;
@@ -292,7 +193,7 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
         ASSERT_TRUE (app->isRunning());
 
         const auto recording = playThrough();
-        writeWav (artifacts.getChildFile ("muted-recording.wav"), recording);
+        writeWav (artifacts.getChildFile ("muted-recording.wav"), recording, sampleRate);
         EXPECT_LE (recording.getMagnitude (0, recording.getNumSamples()), mutedCeiling)
             << "the input reached the output while muted";
 

@@ -189,6 +189,31 @@ TEST_F (CorruptStreamTest, DamagedStreamsFailWithoutTrailingBytes)
     }
 }
 
+TEST_F (CorruptStreamTest, TheTrailerIsRequiredAndNothingMayFollowIt)
+{
+    juce::MemoryBlock noTrailer (packed.getData(), packed.getSize() - 4);
+    juce::MemoryBlock extraByte (packed);
+    extraByte.append ("x", 1);
+
+    for (auto* stored : { &noTrailer, &extraByte })
+    {
+        juce::MemoryBlock block;
+        EXPECT_FALSE (unpack (*stored, unpackedSize, block));
+    }
+}
+
+TEST_F (CorruptStreamTest, ADeclaredSizeOfZeroTakesOnlyAnEmptyStream)
+{
+    const unsigned char emptyStream[] = { 0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    juce::MemoryBlock block ("stale", 5);
+    EXPECT_TRUE (unpack (juce::MemoryBlock (emptyStream, sizeof (emptyStream)), 0, block));
+    EXPECT_EQ (block.getSize(), 0u);
+
+    EXPECT_FALSE (unpack (juce::MemoryBlock ("any bytes at all", 16), 0, block));
+    EXPECT_FALSE (unpack (packed, 0, block));
+    EXPECT_EQ (block.getSize(), 0u);
+}
+
 TEST_F (CorruptStreamTest, ADeclaredSizeThatIsWrongFails)
 {
     for (int declared : { unpackedSize - 1, unpackedSize + 1 })

@@ -84,6 +84,15 @@ TEST (PluginLookAndFeel, SingletonSurvivesTemporariesAndIsRebuiltAfterDeletion)
     EXPECT_EQ (LF::getInstance(), second);
 }
 
+TEST (PluginLookAndFeel, OnlyTheSharedInstanceIsDeletedAtShutdown)
+{
+    // A look-and-feel that an owner deletes (a knob's own one) must not also be on
+    // the framework's shut-down list, or it would be deleted twice.
+    const auto own = std::make_unique<LF>();
+    EXPECT_EQ (dynamic_cast<juce::DeletedAtShutdown*> (own.get()), nullptr);
+    EXPECT_NE (dynamic_cast<juce::DeletedAtShutdown*> (LF::getInstance()), nullptr);
+}
+
 TEST (PluginLookAndFeel, SliderThumbRadiusFollowsTheSliderOrientation)
 {
     cmn::PluginLookAndFeel lf;

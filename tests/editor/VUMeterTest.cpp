@@ -121,6 +121,17 @@ TEST_F (VUMeterTest, HoldsItsMeasurerAndLeavesItBeforeItGoes)
     measure (*keepAlive, 0.0f);
 }
 
+TEST_F (VUMeterTest, AChannelCountBeyondItsSlotsPaintsEightBars)
+{
+    // A count set from outside the measurer is kept to the slots the meter has
+    // (AddressSanitizer would see the paint read past them).
+    meter->setBounds (0, 0, 180, 30);
+    meter->setNumChannels (1000);
+    tick();
+    EXPECT_EQ (meter->numChannels.load(), cmn::LevelMeasurer::maxChannels);
+    meter->createComponentSnapshot (meter->getLocalBounds());
+}
+
 TEST_F (VUMeterTest, ZeroMarkSitsInPixelColumn138WhereTheFaderPutsZeroDecibels)
 {
     // The meter as the status bar lays it out: 180 x 30, caption 41 pixels wide,

@@ -92,6 +92,17 @@ TEST_F (LevelMeasurerTest, MeasuresAtMostEightChannels)
     EXPECT_NEAR (client.readAndResetLevel (7), -20.0f, 1.0e-3f);
 }
 
+TEST_F (LevelMeasurerTest, AStoredChannelCountIsKeptToTheSlots)
+{
+    const std::pair<int, int> cases[] = { { 3, 3 }, { 8, 8 }, { 9, 8 }, { 1 << 30, 8 }, { -1, 0 }, { 0, 0 } };
+
+    for (const auto& [given, stored] : cases)
+    {
+        client.setNumChannels (given);
+        EXPECT_EQ (client.numChannels, stored) << given;
+    }
+}
+
 TEST_F (LevelMeasurerTest, OnlyTheGivenSamplesCount)
 {
     auto buffer = bufferWithPeaks ({ 0.1f }, 64);

@@ -1,5 +1,7 @@
 #include "ProcessorFixtures.h"
 
+#include "platform/SafeXmlReader.h"
+
 using namespace kestrelon::test;
 
 namespace
@@ -135,6 +137,11 @@ TEST (StateBlock, MalformedBlocksChangeNothing)
         { "negative length", negativeLength },
         { "not xml", envelope ("this is not xml <") },
         { "other root", envelope ("<preset><params><PARAM id=\"drive\" value=\"3\"/></params></preset>") },
+        { "processing instruction and text", envelope ("<state><?x?>t</state>") },
+        { "cut multi-byte character", envelope ("<state>\xF1") },
+        { "cut character reference", envelope ("<state>&#x") },
+        { "repeated attribute", envelope ("<state><params><PARAM id=\"drive\" value=\"nan\" value=\"nan\"/></params></state>") },
+        { "DOCTYPE", envelope ("<!DOCTYPE state [<!ENTITY e \"3\">]><state><params><PARAM id=\"drive\" value=\"&e;\"/></params></state>") },
     };
 
     for (const auto& c : cases)
@@ -187,6 +194,66 @@ TEST (StateBlock, UntrustedNumbersAreTamed)
     EXPECT_EQ (processor.lastEditorSize, juce::Point<int> (cmn::PluginProcessor::maxEditorSize, 2));
     EXPECT_FLOAT_EQ (processor.controlPanelCentre.x, 0.3f);   // not finite: kept
     EXPECT_FLOAT_EQ (processor.controlPanelCentre.y, 0.0f);   // clamped to 0..1
+}
+
+TEST (StateBlock, ChildrenAreFoundByTagNotPosition)
+{
+    KestrelonProcessor processor;
+    const auto block = envelope ("<state>stray text<otherState preset_uid=\"p\" wnd.x=\"900\" wnd.y=\"600\"/>"
+                                 "<extra/><params><PARAM id=\"drive\" value=\"12\"/></params></state>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (processor.parameterTree.getRawParameterValue ("drive")->load(), 12.0f);
+    EXPECT_EQ (processor.currentPresetUid, "p");
+    EXPECT_EQ (processor.lastEditorSize, juce::Point<int> (900, 600));
+}
+
+TEST (StateBlock, OnlyKnownParametersAreKeptOneValueEach)
+{
+    KestrelonProcessor processor;
+    const auto block = envelope ("<state><params>"
+                                 "<PARAM id=\"drive\" value=\"70\"/>"
+                                 "<PARAM id=\"drive\" value=\"20\"/>"
+                                 "<PARAM id=\"not_a_parameter\" value=\"1\"/>"
+                                 "<foreign x=\"1\"><deeper/></foreign>"
+                                 "</params></state>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (processor.parameterTree.getRawParameterValue ("drive")->load(), 70.0f);   // the first
+
+    // What is written back is the state of the known parameters alone, and reads back.
+    const auto written = stateOf (processor);
+    const auto xml = cmn::SafeXmlReader::parse (static_cast<const char*> (written.getData()) + 8, written.getSize() - 9);
+    ASSERT_NE (xml, nullptr);
+    const auto* params = xml->getChildByName ("params");
+    ASSERT_NE (params, nullptr);
+    EXPECT_EQ (params->getNumChildElements(), 11);
+
+    for (const auto* param : params->getChildIterator())
+    {
+        EXPECT_EQ (param->getTagName(), "PARAM");
+        EXPECT_EQ (param->getNumAttributes(), 2);
+    }
+
+    KestrelonProcessor reread;
+    reread.setStateInformation (written.getData(), (int) written.getSize());
+    EXPECT_EQ (valuesOf (reread), valuesOf (processor));
+}
+
+TEST (StateBlock, EditorSizeTextOfAnyLength)
+{
+    const std::pair<const char*, juce::Point<int>> cases[] = {
+        { "wnd.x=\"-2147483648\" wnd.y=\"5\"", { -1, -1 } },
+        { "wnd.x=\"99999999999999999999\" wnd.y=\"700\"", { cmn::PluginProcessor::maxEditorSize, 700 } },
+        { "wnd.x=\"800.9\" wnd.y=\"abc\"", { 800, 1 } },
+    };
+
+    for (const auto& [attributes, expected] : cases)
+    {
+        KestrelonProcessor processor;
+        const auto block = envelope (juce::String ("<state><params/><otherState ") + attributes + "/></state>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.lastEditorSize, expected) << attributes;
+    }
 }
 
 TEST (StateBlock, HalfAnEditorSizeIsNoSize)

@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 namespace
 {
@@ -20,6 +21,31 @@ void ignoreXErrors()
             setHandler ([] (void*, void*) { return 0; });
     }
 }
+/** Points the documents folder at a private folder for the whole run, so editors made
+    by the tests keep their preset folders out of the user's own documents. */
+class ScopedDocumentsFolder
+{
+public:
+    ScopedDocumentsFolder()
+    {
+        char pattern[] = "/tmp/kestrelon-documents-XXXXXX";
+
+        if (::mkdtemp (pattern) != nullptr)
+        {
+            folder = juce::File (pattern);
+            ::setenv ("XDG_DOCUMENTS_DIR", pattern, 1);
+        }
+    }
+
+    ~ScopedDocumentsFolder()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively (false);
+    }
+
+private:
+    juce::File folder;
+};
 } // namespace
 
 // Every test program runs with JUCE initialised and a message manager on the
@@ -28,6 +54,7 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     ignoreXErrors();
+    ScopedDocumentsFolder documentsFolder;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }

@@ -84,7 +84,8 @@ juce::String SpectrumPanel::frequencyLabelText (float frequency)
 //==============================================================================
 void SpectrumPanel::timerCallback()
 {
-    if (processor.spectrumChanged())
+    // A minimised window draws nothing; it is drawn whole when it shows again.
+    if (processor.spectrumChanged() && isShowing())
         repaint (plotArea);
 }
 
@@ -144,16 +145,50 @@ void SpectrumPanel::addDbLine (double db, float alpha)
 void SpectrumPanel::paint (juce::Graphics& g)
 {
     const juce::Graphics::ScopedSaveState state (g);
-    g.fillAll (PluginLookAndFeel::getInstance()->windowBackgroundColour);
-    g.setFont (PluginLookAndFeel::getInstance()->mainFont.withHeight (14.0f));
 
-    paintFrequencyGrid (g);
-    paintDbLines (g);
+    if (cacheBackground)
+        drawBackground (g);
+    else
+        paintBackground (g);
 
     g.reduceClipRegion (plotArea.getX() + 2, plotArea.getY(),
                         juce::jmax (0, plotArea.getWidth() - 4), juce::jmax (0, plotArea.getHeight() - 2));
     g.setFont (PluginLookAndFeel::getInstance()->mainFont);
     paintCurves (g);
+}
+
+void SpectrumPanel::drawBackground (juce::Graphics& g)
+{
+    // Drawn at the context's pixel scale, so it goes on screen 1:1 without resampling.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto imageBounds = getLocalBounds() * scale;
+
+    if (imageBounds.isEmpty())
+        return;
+
+    if (backgroundImage.getBounds() != imageBounds || backgroundHasLabels != showFrequencyLabels)
+    {
+        backgroundImage = juce::Image (juce::Image::RGB, imageBounds.getWidth(), imageBounds.getHeight(), false);
+        backgroundHasLabels = showFrequencyLabels;
+
+        juce::Graphics imageGraphics (backgroundImage);
+        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (imageGraphics);
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (backgroundImage,
+                            juce::AffineTransform::scale ((float) getWidth() / (float) imageBounds.getWidth(),
+                                                          (float) getHeight() / (float) imageBounds.getHeight()));
+}
+
+void SpectrumPanel::paintBackground (juce::Graphics& g) const
+{
+    g.fillAll (PluginLookAndFeel::getInstance()->windowBackgroundColour);
+    g.setFont (PluginLookAndFeel::getInstance()->mainFont.withHeight (14.0f));
+
+    paintFrequencyGrid (g);
+    paintDbLines (g);
 }
 
 void SpectrumPanel::paintFrequencyGrid (juce::Graphics& g) const

@@ -25,7 +25,9 @@ struct SpectrumDbLine
     A logarithmic frequency grid from 20 Hz to 20 kHz and a level scale from -96 dB to
     +12 dB, the input curve filled and the output curve on top of it. A 33 ms timer
     repaints the plot area whenever either of the processor's analysers produced a new
-    frame. Message thread only.
+    frame, while the window shows. The background, grid and scale are drawn once per
+    size and scale into an image, so a frame draws only the curves over a copy of it.
+    Message thread only.
 */
 class SpectrumPanel  : public juce::Component,
                        public juce::Timer
@@ -51,6 +53,10 @@ public:
         product draws them under it instead and turns this off. */
     bool showFrequencyLabels = true;
 
+    /** Whether the background, grid and scale are drawn from the cached image (the
+        same pixels as drawing them anew, which is what turning it off does). */
+    bool cacheBackground = true;
+
     juce::Rectangle<int> getPlotArea() const noexcept              { return plotArea; }
     const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
 
@@ -63,6 +69,8 @@ private:
     void addDbLine (double db, float alpha);
     float levelToY (double db) const;
 
+    void drawBackground (juce::Graphics&);
+    void paintBackground (juce::Graphics&) const;
     void paintFrequencyGrid (juce::Graphics&) const;
     void paintDbLines (juce::Graphics&) const;
     void paintCurves (juce::Graphics&) const;
@@ -71,6 +79,11 @@ private:
     PluginProcessor& processor;
     std::vector<SpectrumDbLine> dbLines;
     juce::Rectangle<int> plotArea;
+
+    // The background as last drawn, at the size and scale it was drawn for; what it
+    // shows also depends on the labels being on, so that is kept too.
+    juce::Image backgroundImage;
+    bool backgroundHasLabels = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)
 };

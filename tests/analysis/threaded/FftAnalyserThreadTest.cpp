@@ -50,13 +50,45 @@ TEST_F (AnalyserThreadTest, PrepareSizesTheRingAndTheStarveInterval)
 {
     struct Case { double rate; int block; int starveMs; };
 
-    for (const auto& c : { Case { 44100.0, 512, 100 }, Case { 44100.0, 8192, 186 }, Case { 48000.0, 9600, 200 } })
+    // A hop (2048 samples) and a block, at least 100 ms.
+    for (const auto& c : { Case { 44100.0, 512, 100 }, Case { 44100.0, 8192, 232 }, Case { 48000.0, 9600, 243 },
+                           Case { 16000.0, 1024, 192 } })
     {
         analyser.prepare (c.rate, c.block);
         EXPECT_TRUE (analyser.isThreadRunning());
         EXPECT_EQ (analyser.getStarveIntervalMs(), c.starveMs);
         EXPECT_EQ (analyser.getRingLength(), (int) c.rate);
     }
+}
+
+TEST_F (AnalyserThreadTest, AudioArrivingInTimeAtSixteenKilohertzGetsNoSilenceMixedIn)
+{
+    // A hop takes 128 ms at 16 kHz and the first frame twice that, both longer than the
+    // 100 ms floor of the starve interval: audio that keeps arriving in time must still
+    // fill every frame by itself.
+    constexpr double rate = 16000.0;
+    constexpr int block = 1024;
+    constexpr double blockMs = 1000.0 * block / rate;
+    analyser.prepare (rate, block);
+
+    juce::AudioBuffer<float> buffer (1, block);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    for (int b = 0; b < 24; ++b)
+    {
+        // Each block is handed over when a sound card would have delivered it.
+        while (juce::Time::getMillisecondCounterHiRes() < start + blockMs * b)
+            juce::Thread::sleep (1);
+
+        for (int i = 0; i < block; ++i)
+            buffer.setSample (0, i, 0.5f * (float) std::sin (2.0 * M_PI * 200.0 * (double) (b * block + i) / rate));
+
+        EXPECT_TRUE (analyser.pushSamples (buffer, 1));
+    }
+
+    EXPECT_EQ (analyser.getNumSilenceSamplesFed(), 0);
+    EXPECT_TRUE (pollUntil ([&] { return analyser.getNumQueued() < Analyser::fftSize; }));
+    EXPECT_TRUE (analyser.hasNewData());
 }
 
 TEST_F (AnalyserThreadTest, ASecondPrepareKeepsTheThreadAndEmptiesTheRing)

@@ -1,6 +1,6 @@
 #include "editor/spectrum/SpectrumPanel.h"
+#include "editor/threaded/TonePlayback.h"
 #include "processor/KestrelonProcessor.h"
-#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,43 +8,6 @@
 
 namespace
 {
-using kestrelon::test::pollUntil;
-
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
-
-// Prepared for far longer blocks than it gets, so that the analysers' starvation feed
-// (silence after a block's worth of time without audio) never mixes silence into the
-// curves when a slow, instrumented build cannot feed them in real time.
-constexpr int preparedBlockSize = 1 << 18;
-
-/** Plays a bass-like tone with overtones through the processor until both analysers
-    have a full history of frames. */
-void playTone (cmn::PluginProcessor& processor)
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    juce::int64 index = 0;
-    int inputFrames = 0, outputFrames = 0;
-
-    for (int blocks = 0; blocks < 2000 && (inputFrames < 6 || outputFrames < 6); ++blocks)
-    {
-        for (int i = 0; i < blockSize; ++i, ++index)
-        {
-            const auto t = (double) index / sampleRate;
-            const auto v = (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t) + 0.1 * std::sin (2.0 * M_PI * 330.0 * t)
-                                    + 0.03 * std::sin (2.0 * M_PI * 1760.0 * t));
-            block.setSample (0, i, v);
-            block.setSample (1, i, v);
-        }
-
-        processor.processBlock (block, midi);
-        pollUntil ([&] { return processor.inputAnalyser.getNumQueued() < 4 * FftAnalyser<float>::fftSize; });
-        inputFrames += processor.inputAnalyser.testAndClearNewData() ? 1 : 0;
-        outputFrames += processor.outputAnalyser.testAndClearNewData() ? 1 : 0;
-    }
-}
-
 int countPixels (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area)
 {
     int count = 0;
@@ -59,14 +22,13 @@ int countPixels (const juce::Image& image, juce::Colour colour, juce::Rectangle<
 TEST (SpectrumPanelPaint, BothCurvesAppearOverTheGrid)
 {
     KestrelonProcessor processor;
-    processor.prepareToPlay (sampleRate, preparedBlockSize);
-    kestrelon::test::runMessageLoopUntil ([&] { return ! processor.isUpdatePending(); });
+    kestrelon::test::prepareForTone (processor);
 
     cmn::SpectrumPanel panel (nullptr, processor);
     panel.showFrequencyLabels = false;
     panel.setSize (853, 420);
 
-    playTone (processor);
+    kestrelon::test::playTone (processor);
 
     juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
     {

@@ -18,7 +18,7 @@ using kestrelon::test::setNormalised;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
-// The largest block the processor is prepared for: its starve interval (372 ms) keeps a
+// The largest block the processor is prepared for: its starve interval (418 ms) keeps a
 // stalled test thread from letting silence into one spectrum and not the other.
 constexpr int maxBlockSize = 16384;
 
@@ -80,7 +80,7 @@ TEST_F (SpectrumFeed, PrepareStartsAndReleaseStopsBothAnalysers)
 {
     EXPECT_TRUE (processor.inputAnalyser.isThreadRunning());
     EXPECT_TRUE (processor.outputAnalyser.isThreadRunning());
-    EXPECT_EQ (processor.inputAnalyser.getStarveIntervalMs(), 372);
+    EXPECT_EQ (processor.inputAnalyser.getStarveIntervalMs(), 418);
 
     processor.releaseResources();
     EXPECT_FALSE (processor.inputAnalyser.isThreadRunning());

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz in build/fuzz (clang, libFuzzer,
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs each for SECONDS
+# (default 60) over its seeds and regression inputs. New inputs the fuzzer finds
+# stay in build/fuzz/corpus/<target>; a crash, a hang or a leak is saved under
+# build/fuzz/findings/<target>/ and makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+jobs=${KESTRELON_FUZZ_JOBS:-$(nproc)}
+tree=build/fuzz
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DKESTRELON_SANITIZERS=address,undefined -DKESTRELON_BUILD_FUZZ=ON \
+      -DKESTRELON_BUILD_TESTS=OFF -DKESTRELON_BUILD_BENCH=OFF
+cmake --build "$tree" -j "$jobs" --target kestrelon_fuzz_targets
+
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+failed=()
+for program in "$tree"/tests/fuzz/*Fuzzer; do
+    name=$(basename "$program")
+    corpus="$tree/corpus/$name"
+    findings="$tree/findings/$name"
+    mkdir -p "$corpus" "$findings"
+
+    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+          -artifact_prefix="$findings/")
+    if [ -f "tests/fuzz/dict/$name.dict" ]; then
+        args+=(-dict="tests/fuzz/dict/$name.dict")
+    fi
+
+    seeds=("$corpus")
+    for dir in "tests/fuzz/corpus/$name" "tests/fuzz/regression/$name"; do
+        if [ -d "$dir" ]; then
+            seeds+=("$dir")
+        fi
+    done
+
+    echo "== $name: $seconds s"
+    status=0
+    "$program" "${args[@]}" "${seeds[@]}" > "$tree/$name.log" 2>&1 || status=$?
+    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|fuzz check failed|artifact_prefix.*Test unit written)" \
+        "$tree/$name.log" || true
+    [ "$status" -eq 0 ] || failed+=("$name")
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "fuzzing found faults in: ${failed[*]} (inputs in $tree/findings/)" >&2
+    exit 1
+fi

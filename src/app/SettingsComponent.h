@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/StndlPluginHolder.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace cmn
+{
+/**
+    The audio setup panel: the framework's device selector (device type, device,
+    channels, sample rate, buffer size) on the holder's device manager, with one
+    row of its own above it, "Feedback Loop:" with the toggle "Mute audio input"
+    bound to the holder's shared mute value.
+
+    The panel stores nothing itself: the device manager holds the chosen set-up and
+    the holder's value the mute state, so opening it again shows both as they are.
+    It keeps its width and takes the height the selector needs whenever the
+    selector changes its own height. Message thread only.
+*/
+class StndlPluginHolder::SettingsComponent  : public juce::Component
+{
+public:
+    SettingsComponent (StndlPluginHolder& holder, juce::AudioDeviceManager& deviceManager,
+                       int maxAudioInputChannels, int maxAudioOutputChannels);
+    ~SettingsComponent() override;
+
+    /** The selector's height, plus one and a half item heights for the feedback row
+        when it is shown. */
+    int getRecommendedHeight() const;
+
+    /** Keeps the width and takes the recommended height. */
+    void setToRecommendedSize();
+
+    juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept   { return deviceSelector; }
+    juce::ToggleButton& getMuteButton() noexcept                      { return shouldMuteButton; }
+    juce::Label& getMuteLabel() noexcept                              { return shouldMuteLabel; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
+
+private:
+    bool showsFeedbackRow() const noexcept;
+
+    StndlPluginHolder& owner;
+    juce::AudioDeviceSelectorComponent deviceSelector;
+    juce::Label shouldMuteLabel;
+    juce::ToggleButton shouldMuteButton;
+    bool isResizing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)
+};
+} // namespace cmn

@@ -1,0 +1,194 @@
+#include "app/SettingsFileGuard.h"
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/SafeXmlReader.h"
+
+#include <sys/stat.h>
+
+namespace cmn
+{
+namespace
+{
+// The framework's settings file layout.
+const juce::String fileTag { "PROPERTIES" };
+const juce::String valueTag { "VALUE" };
+const juce::Identifier nameAttribute { "name" };
+const juce::Identifier valueAttribute { "val" };
+
+/** The framework writes a value as a child element when its text parses as XML,
+    and it parses each value again on every save: such a value must be XML the
+    safe reader accepts, and is kept as that reader's tree. */
+bool looksLikeXml (const juce::String& text)
+{
+    return text.trimStart().startsWithChar ('<');
+}
+
+/** Whether the framework's one-line writer can write the tree. It cannot when an
+    element that directly follows a text node has child elements of its own: it
+    then writes a line break it does not have (a null pointer) and crashes. The
+    framework writes every XML value of the settings on one line, when it loads
+    the file and when it stores a value. */
+bool canBeWrittenOnOneLine (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if ((afterText && child->getFirstChildElement() != nullptr) || ! canBeWrittenOnOneLine (*child))
+            return false;
+
+        afterText = false;
+    }
+
+    return true;
+}
+
+/** The text the framework's loader makes of one VALUE element, or nothing when it
+    would crash making it. */
+std::optional<juce::String> valueTextOf (const juce::XmlElement& value)
+{
+    if (auto* child = value.getFirstChildElement(); child != nullptr && ! child->isTextElement())
+    {
+        if (! canBeWrittenOnOneLine (*child))
+            return std::nullopt;
+
+        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+
+    return value.getStringAttribute (valueAttribute);
+}
+
+/** A regular file, or a link to one (settings kept with other dot-files often are). */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool existsAtAll (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+bool sameBytes (const juce::File& file, const juce::String& text)
+{
+    juce::MemoryBlock onDisk;
+    const auto utf8 = text.toUTF8();
+    return file.loadFileAsData (onDisk)
+           && onDisk.matches (utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+} // namespace
+
+std::optional<juce::StringPairArray> SettingsFileGuard::readValues (const juce::XmlElement& fileTree)
+{
+    if (! fileTree.hasTagName (fileTag))
+        return std::nullopt;
+
+    juce::StringPairArray values (false);
+
+    for (const auto* value : fileTree.getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = value->getStringAttribute (nameAttribute);
+
+        if (name.isEmpty())
+            continue;
+
+        const auto text = valueTextOf (*value);
+
+        if (! text.has_value())
+            return std::nullopt;
+
+        values.set (name, *text);
+    }
+
+    return values;
+}
+
+std::unique_ptr<juce::XmlElement> SettingsFileGuard::createDocument (const juce::StringPairArray& values)
+{
+    auto document = std::make_unique<juce::XmlElement> (fileTag);
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        const auto& text = values.getAllValues()[i];
+        auto* entry = document->createNewChildElement (valueTag);
+        entry->setAttribute (nameAttribute, values.getAllKeys()[i]);
+
+        if (! looksLikeXml (text))
+        {
+            entry->setAttribute (valueAttribute, text);
+            continue;
+        }
+
+        auto xml = SafeXmlReader::parse (text);
+
+        if (xml == nullptr || ! canBeWrittenOnOneLine (*xml))
+            return nullptr;
+
+        entry->addChildElement (xml.release());
+    }
+
+    return document;
+}
+
+bool SettingsFileGuard::save (juce::PropertiesFile& settings)
+{
+    const juce::ScopedLock sl (settings.getLock());
+    const auto document = createDocument (settings.getAllProperties());
+    const auto& file = settings.getFile();
+
+    if (document == nullptr || ! file.getParentDirectory().createDirectory()
+         || ! AtomicFileWriter::replace (file, document->toString()))
+        return false;
+
+    settings.setNeedsToBeSaved (false);
+    return true;
+}
+
+juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::Time when)
+{
+    const auto base = settingsFile.getFileName() + ".bad-" + when.formatted ("%Y%m%d-%H%M%S");
+    auto aside = settingsFile.getSiblingFile (base);
+
+    for (int n = 2; existsAtAll (aside); ++n)
+        aside = settingsFile.getSiblingFile (base + "-" + juce::String (n));
+
+    return aside;
+}
+
+SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settingsFile)
+{
+    if (! existsAtAll (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))
+        return {};
+
+    if (isRegularFile (settingsFile))
+    {
+        if (const auto tree = SafeXmlReader::parseFile (settingsFile))
+        {
+            const auto values = readValues (*tree);
+
+            if (const auto document = values.has_value() ? createDocument (*values) : nullptr)
+            {
+                const auto text = document->toString();
+
+                if (sameBytes (settingsFile, text) || AtomicFileWriter::replace (settingsFile, text))
+                    return { Outcome::accepted, {} };
+            }
+        }
+    }
+
+    const auto aside = asideName (settingsFile, juce::Time::getCurrentTime());
+
+    if (::rename (settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+        return { Outcome::movedAside, aside };
+
+    return { Outcome::unusable, {} };
+}
+} // namespace cmn

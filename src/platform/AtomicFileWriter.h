@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace cmn
+{
+/** Replaces a file's contents so that a reader, or the next start after a crash or
+    a kill, sees either the whole old file or the whole new one, never a part.
+
+    The bytes go into a new file beside the target, are flushed to the disk, and the
+    new file is then renamed over the target (one step on the same file system); the
+    folder is flushed last so the rename itself survives a power cut. The target's
+    folder must exist. A failure leaves the target as it was. */
+class AtomicFileWriter
+{
+public:
+    static bool replace (const juce::File& target, const void* data, size_t numBytes);
+    static bool replace (const juce::File& target, const juce::String& text);
+
+    /** The same for a file that must not exist yet: when the target is taken (even
+        by a dangling link) nothing is replaced and the result is false. */
+    static bool create (const juce::File& target, const void* data, size_t numBytes);
+
+    /** True for the name of a temporary file of this writer (which a kill at the
+        wrong moment can leave behind): a hidden name that holds ".tmp-". */
+    static bool isTemporaryFileName (const juce::String& fileName);
+};
+} // namespace cmn

@@ -1,0 +1,95 @@
+#include "presets/AskUserAboutPresetName.h"
+
+#include "editor/FullClientDialog.h"
+#include "editor/PluginLookAndFeel.h"
+#include "presets/PresetDialogParts.h"
+
+#include <cmath>
+
+namespace cmn
+{
+namespace
+{
+constexpr int dialogWidth = 400;
+constexpr int dialogHeight = 180;
+constexpr int buttonUnits = 10;
+} // namespace
+
+PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPresetManager& owner,
+                                                                     const juce::String& proposed,
+                                                                     FollowUp followUpToOwn)
+    : followUp (std::move (followUpToOwn)),
+      manager (&owner),
+      proposedName (proposed)
+{
+    const auto& lf = *PluginLookAndFeel::getInstance();
+
+    nameLabel.setText ("Enter name of the preset:", juce::dontSendNotification);
+    nameLabel.setFont (lf.mainFont);
+    nameLabel.setColour (juce::Label::textColourId, lf.textColour);
+    nameLabel.setJustificationType (juce::Justification::bottomLeft);
+    addAndMakeVisible (nameLabel);
+
+    nameEditor.setMultiLine (false);
+    nameEditor.setPasswordCharacter (0);
+    nameEditor.setBorder ({ 0, 0, 0, 0 });
+    nameEditor.setFont (lf.mainFont);
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, lf.panelColour);
+    nameEditor.setColour (juce::TextEditor::textColourId, lf.textColour);
+    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
+    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
+    nameEditor.setJustification (juce::Justification::centredLeft);
+    nameEditor.setText (proposedName, false);
+    addAndMakeVisible (nameEditor);
+
+    okButton.onClick = [this] { confirm(); };
+    addAndMakeVisible (okButton);
+
+    cancelButton.onClick = [this] { closeEnclosingDialog (*this); };
+    addAndMakeVisible (cancelButton);
+
+    setSize (dialogWidth, dialogHeight);
+}
+
+PluginPresetManager::AskUserAboutPresetName::~AskUserAboutPresetName() = default;
+
+void PluginPresetManager::AskUserAboutPresetName::confirm()
+{
+    const auto name = nameEditor.getText();
+    auto action = std::make_shared<FollowUp> (std::move (followUp));
+    closeEnclosingDialog (*this);
+
+    juce::MessageManager::callAsync ([weakManager = manager, name, action]
+    {
+        if (weakManager == nullptr)
+            return;
+
+        weakManager->saveAsNewPreset (name);
+
+        if (auto* callback = action->get())
+            callback->modalStateFinished (1);
+
+        action->reset();
+    });
+}
+
+void PluginPresetManager::AskUserAboutPresetName::paint (juce::Graphics& g)
+{
+    PresetDialogParts::paintBackground (g);
+}
+
+void PluginPresetManager::AskUserAboutPresetName::resized()
+{
+    const auto area = PresetDialogParts::getWorkArea (getWidth(), getHeight());
+    PresetDialogParts::layoutButtonRow (area, buttonUnits, { &okButton, &cancelButton });
+
+    const auto rowHeight = (int) std::nearbyint (PluginLookAndFeel::getInstance()->mainFont.getHeight() * 1.7f);
+    const auto above = area.getHeight() - PresetDialogParts::getButtonRowHeight (area);
+    const auto spare = (above - 2 * rowHeight) / 4;
+
+    auto block = juce::Rectangle<int> (area.getX(), area.getY() + spare, area.getWidth(), juce::jmax (0, above - 2 * spare));
+    nameLabel.setBounds (block.removeFromTop (juce::jmin (block.getHeight(), rowHeight)));
+    block.removeFromTop (juce::jmin (block.getHeight(), rowHeight / 2));
+    nameEditor.setBounds (block.removeFromTop (juce::jmin (block.getHeight(), rowHeight)));
+}
+} // namespace cmn

@@ -1,0 +1,147 @@
+#include "presets/PluginPresetCombo.h"
+
+#include "editor/PluginEditor.h"
+#include "editor/PluginLookAndFeel.h"
+#include "presets/PluginPresetManager.h"
+
+namespace cmn
+{
+namespace
+{
+constexpr float cornerSize = 3.0f;
+constexpr int starWidth = 20;
+constexpr int textLeft = 20;
+constexpr juce::uint8 arrowAlpha = 230;         // 0.9
+constexpr juce::uint8 disabledArrowAlpha = 51;  // 0.2
+} // namespace
+
+PluginPresetCombo::PluginPresetCombo (PluginEditor& editorToUse)
+    : juce::ComboBox (juce::String()),
+      editor (editorToUse)
+{
+    setOpaque (true);
+}
+
+PluginPresetCombo::~PluginPresetCombo() = default;
+
+juce::Label* PluginPresetCombo::findOwnLabel() const
+{
+    for (auto* child : getChildren())
+        if (auto* ownLabel = dynamic_cast<juce::Label*> (child))
+            return ownLabel;
+
+    return nullptr;
+}
+
+juce::PopupMenu PluginPresetCombo::createPopupMenu()
+{
+    auto menu = *getRootMenu();
+    auto hasItem = false;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        hasItem = hasItem || ! it.getItem().isSeparator;
+
+    if (! hasItem)
+    {
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+        return menu;
+    }
+
+    const auto selectedId = getSelectedId();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.itemID != 0)
+            item.isTicked = item.itemID == selectedId;
+    }
+
+    return menu;
+}
+
+void PluginPresetCombo::showPopup()
+{
+    // The base marks the menu active before it calls this.
+    auto menu = createPopupMenu();
+    auto& lf = getLookAndFeel();
+    menu.setLookAndFeel (&lf);
+
+    auto* ownLabel = findOwnLabel();
+    jassert (ownLabel != nullptr);
+
+    menu.showMenuAsync (lf.getOptionsForComboBoxPopupMenu (*this, *ownLabel),
+                        juce::ModalCallbackFunction::forComponent (popupMenuFinished, this));
+}
+
+void PluginPresetCombo::popupMenuFinished (int result, PluginPresetCombo* selector)
+{
+    if (selector == nullptr)
+        return;
+
+    selector->hidePopup();
+
+    if (result == 0)
+        return;
+
+    if (auto* manager = selector->editor.getPresetManager())
+        manager->selectPreset (result);
+    else
+        selector->setSelectedId (result, juce::sendNotificationAsync);
+}
+
+void PluginPresetCombo::resized()
+{
+    // The label is hidden; paint draws the text.
+    if (auto* ownLabel = findOwnLabel())
+        ownLabel->setBounds (0, 0, 0, 0);
+}
+
+void PluginPresetCombo::paint (juce::Graphics& g)
+{
+    const auto& lf = *PluginLookAndFeel::getInstance();
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    const auto corner = findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : cornerSize;
+
+    g.setColour (lf.windowBackgroundColour);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, corner);
+
+    g.setColour (lf.outlineColour);
+    g.drawRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (0, w - 1), (float) juce::jmax (0, h - 1), corner, 1.0f);
+
+    if (modified)
+    {
+        g.setColour (lf.highlightColour);
+        g.setFont (lf.boldFont);
+        g.drawText ("*", 0, 0, starWidth, h, juce::Justification::centred, true);
+    }
+
+    auto* ownLabel = findOwnLabel();
+
+    if (ownLabel == nullptr || ! ownLabel->isBeingEdited())
+    {
+        auto text = getText();
+
+        if (text.isEmpty())
+            text = getTextWhenNothingSelected();
+
+        if (text.isNotEmpty())
+        {
+            g.setColour (lf.textColour);
+            g.setFont (lf.mainFont);
+            g.drawFittedText (text, textLeft, 0, w, h, juce::Justification::centredLeft, 1);
+        }
+    }
+
+    const auto mid = h / 2;
+    juce::Path arrow;
+    arrow.startNewSubPath ((float) (w - 27), (float) (mid - 2));
+    arrow.lineTo ((float) (w - 20), (float) (mid + 3));
+    arrow.lineTo ((float) (w - 13), (float) (mid - 2));
+
+    g.setColour (lf.textColour.withAlpha (isEnabled() ? arrowAlpha : disabledArrowAlpha));
+    g.strokePath (arrow, juce::PathStrokeType (2.0f));
+}
+} // namespace cmn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cmn
+{
+class PluginEditor;
+
+/**
+    The preset selector: a drop-down that shows the current preset's name, marks
+    unsaved changes with a star at its left, and lists every preset in one flat popup
+    menu with a heading per folder.
+
+    The preset manager fills it, sets its onChange and its modified flag. A pick in
+    the popup goes to the editor's preset manager (selectPreset), not straight to the
+    selector, so unsaved changes are asked about first. The toolbar listens to its
+    change message, which the manager sends after every load through the selector.
+
+    It draws itself completely on the program's palette. Message thread only.
+*/
+class PluginPresetCombo  : public juce::ComboBox,
+                           public juce::ChangeBroadcaster
+{
+public:
+    explicit PluginPresetCombo (PluginEditor& editor);
+    ~PluginPresetCombo() override;
+
+    /** Set by the preset manager while the current preset has unsaved changes. */
+    bool modified = false;
+
+    /** The popup's completion: hands a pick to the preset manager. */
+    static void popupMenuFinished (int result, PluginPresetCombo* selector);
+
+    /** The menu the popup shows: the items with the selected one ticked. */
+    juce::PopupMenu createPopupMenu();
+
+    void showPopup() override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::Label* findOwnLabel() const;
+
+    PluginEditor& editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetCombo)
+};
+} // namespace cmn

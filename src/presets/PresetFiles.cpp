@@ -1,0 +1,171 @@
+#include "presets/PresetFiles.h"
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/SafeXmlReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace cmn::PresetFiles
+{
+namespace
+{
+/** Attributes that describe where a preset sits in the list: only the scan sets them. */
+const char* const scanAttributes[] = { "itemId", "preset_file", "is_user" };
+
+constexpr int maxNumberedNames = 10000;
+
+bool isValidUtf8 (const char* name)
+{
+    return juce::CharPointer_UTF8::isValidString (name, std::numeric_limits<int>::max());
+}
+
+juce::File childOf (const juce::File& folder, const juce::String& name)
+{
+    // Built as a path, not through getChildFile, which reads a leading "~" or ".."
+    // as a place of its own.
+    return juce::File (folder.getFullPathName() + "/" + name);
+}
+
+juce::String cutToBytes (const juce::String& text, size_t maxBytes)
+{
+    auto result = text;
+
+    while (result.getNumBytesAsUTF8() > maxBytes)
+        result = result.dropLastCharacters (1);
+
+    return result;
+}
+} // namespace
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+{
+    auto root = SafeXmlReader::parseFile (file, { maxFileBytes, maxElementDepth });
+
+    if (root != nullptr)
+        for (auto* name : scanAttributes)
+            root->removeAttribute (name);
+
+    return root;
+}
+
+juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
+{
+    juce::MemoryOutputStream out;
+    element.writeTo (out, juce::XmlElement::TextFormat());
+    return out.getMemoryBlock();
+}
+
+bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
+{
+    const auto bytes = createFileBytes (element);
+
+    return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
+                           : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
+}
+
+//==============================================================================
+juce::String createFileNameStem (const juce::String& displayName, const juce::String& extension)
+{
+    juce::String withoutControls;
+
+    for (auto c : displayName)
+        if (c >= 0x20 && c != 0x7f)
+            withoutControls += c;
+
+    const auto legal = juce::File::createLegalFileName (withoutControls);
+    const auto room = (size_t) juce::jmax (0, maxFileNameBytes - (int) extension.getNumBytesAsUTF8());
+    return cutToBytes (legal, room);
+}
+
+juce::File createNonexistentFile (const juce::File& folder, const juce::String& displayName,
+                                  const juce::String& extension)
+{
+    auto prefix = createFileNameStem (displayName, extension);
+    auto file = childOf (folder, prefix + extension);
+
+    if (! pathIsTaken (file))
+        return file;
+
+    // Counting on from a bracketed number at the end, as the framework numbers files.
+    int number = 1;
+    const auto open = prefix.lastIndexOfChar ('(');
+    const auto close = prefix.lastIndexOfChar (')');
+
+    if (prefix.trim().endsWithChar (')') && open > 0 && close > open
+        && prefix.substring (open + 1, close).containsOnly ("0123456789"))
+    {
+        number = prefix.substring (open + 1, close).getIntValue();
+        prefix = prefix.substring (0, open);
+    }
+
+    for (int attempt = 0; attempt < maxNumberedNames; ++attempt)
+    {
+        file = childOf (folder, prefix + "(" + juce::String (++number) + ")" + extension);
+
+        if (! pathIsTaken (file))
+            return file;
+    }
+
+    return file;
+}
+
+bool pathIsTaken (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+//==============================================================================
+std::vector<FolderEntry> listFolder (const juce::File& folder)
+{
+    std::vector<FolderEntry> entries;
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return entries;
+
+    while (auto* entry = ::readdir (dir))
+    {
+        const char* name = entry->d_name;
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isValidUtf8 (name))
+            continue;
+
+        const auto file = childOf (folder, juce::String::fromUTF8 (name));
+        const auto* path = file.getFullPathName().toRawUTF8();
+        struct stat info {};
+
+        // A folder counts only when it is one itself (lstat): a link to a folder is
+        // never followed, so a link loop cannot trap the scan.
+        if (::lstat (path, &info) != 0)
+            continue;
+
+        if (S_ISDIR (info.st_mode))
+            entries.push_back ({ file, true });
+        else if ((S_ISREG (info.st_mode) || S_ISLNK (info.st_mode)) && isRegularFile (file))
+            entries.push_back ({ file, false });
+    }
+
+    ::closedir (dir);
+
+    std::sort (entries.begin(), entries.end(), [] (const FolderEntry& a, const FolderEntry& b)
+    {
+        const auto nameA = a.file.getFileName();
+        const auto nameB = b.file.getFileName();
+        const auto ignoringCase = nameA.compareIgnoreCase (nameB);
+        return ignoringCase != 0 ? ignoringCase < 0 : nameA.compare (nameB) < 0;
+    });
+
+    return entries;
+}
+} // namespace cmn::PresetFiles

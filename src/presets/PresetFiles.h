@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+namespace cmn
+{
+/** The file-system side of the presets: reading a preset file as untrusted input,
+    writing one so that a crash never leaves a half-written file, file names that fit
+    the file system, and the folder listing of the scan. */
+namespace PresetFiles
+{
+/** A preset file is read from at most this many bytes... */
+constexpr size_t maxFileBytes = 1u << 20;
+
+/** ...and may nest elements at most this deep (a preset is one element). */
+constexpr int maxElementDepth = 4;
+
+/** A folder tree is scanned at most this deep below the preset folder. */
+constexpr int maxFolderDepth = 16;
+
+/** The longest file name, in bytes, that the presets create (the usual limit of 255
+    less room for a "(n)" that makes a taken name unique). */
+constexpr int maxFileNameBytes = 240;
+
+/** The root element of a preset file, or null when the file is missing, not a
+    regular file, too large, nested too deep, not XML, or declares a DOCTYPE or
+    entities. Attributes that only the scan may set are removed. */
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
+
+/** The bytes of a preset file: the XML declaration, an empty line and the element,
+    CR LF line ends, attributes wrapped after 60 characters. */
+juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
+
+/** Writes the element's file bytes through a temporary file in the target's folder
+    (AtomicFileWriter), so the target holds either its old or its new content at any
+    moment. With replaceExisting false an existing target is never touched and the
+    write fails. A temporary file's name never ends in the preset extension, so one
+    that a kill left behind is never listed. */
+bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
+
+/** A file-name stem for a display name: the characters file names cannot hold and
+    control characters removed, cut on a character boundary so that it fits
+    maxFileNameBytes together with the extension. */
+juce::String createFileNameStem (const juce::String& displayName, const juce::String& extension);
+
+/** A file in the folder named after the display name with the extension that does
+    not exist yet: Bass.ext, else Bass(2).ext, Bass(3).ext... (a name that already
+    ends in a bracketed number counts on from it). The name is always one entry of
+    the folder, whatever characters the display name holds. */
+juce::File createNonexistentFile (const juce::File& folder, const juce::String& displayName,
+                                  const juce::String& extension);
+
+/** True when something, even a dangling symbolic link, has this path. */
+bool pathIsTaken (const juce::File& file);
+
+/** One entry of a folder listing. */
+struct FolderEntry
+{
+    juce::File file;
+    bool isDirectory = false;
+};
+
+/** The sub-folders and regular files of a folder, in name order (ignoring case,
+    then exact), so the order is the same on every file system. A symbolic link to a
+    folder, a named pipe, a socket and a device are left out; a link to a regular
+    file counts as that file. Names that are not valid UTF-8 are left out. */
+std::vector<FolderEntry> listFolder (const juce::File& folder);
+
+/** True when the path names a regular file (following a symbolic link). */
+bool isRegularFile (const juce::File& file);
+} // namespace PresetFiles
+} // namespace cmn

@@ -1,0 +1,54 @@
+#include "update/MakerSite.h"
+
+#include "processor/KestrelonProduct.h"
+
+namespace cmn
+{
+namespace
+{
+juce::String readVariable (const char* name)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, {}).trim();
+}
+} // namespace
+
+juce::String MakerSite::getMakerSiteUrl()
+{
+    auto site = readVariable (siteVariable);
+
+    if (site.isEmpty())
+        return "https://www.vexmora.example/";
+
+    return site.endsWithChar ('/') ? site : site + "/";
+}
+
+juce::String MakerSite::getProductPageUrl (int index)
+{
+    static constexpr const char* pages[numProductPages] { "products/ashgrove-compressor/",
+                                                          "products/tidemark-chorus/",
+                                                          "products/cinderfall-fuzz/" };
+
+    if (index < 0 || index >= numProductPages)
+        return {};
+
+    return getMakerSiteUrl() + pages[index];
+}
+
+juce::String MakerSite::getVersionDocumentUrl()
+{
+    return getMakerSiteUrl() + juce::String (KestrelonProduct::applicationName).replaceCharacter (' ', '_') + ".json";
+}
+
+juce::StringArray MakerSite::getProbeSiteUrls()
+{
+    juce::StringArray sites;
+    sites.addTokens (readVariable (probeSitesVariable), " \t\r\n", {});
+    sites.removeEmptyStrings();
+
+    if (sites.isEmpty())
+        sites = { "https://www.example.com/", "https://www.example.org/",
+                  "https://www.example.net/", "https://example.com/" };
+
+    return sites;
+}
+} // namespace cmn

@@ -1,0 +1,242 @@
+#include "update/PluginLatestVersionChecker.h"
+
+#include "processor/KestrelonProduct.h"
+#include "update/ConnectivityProbe.h"
+#include "update/PluginLatestVersionDownloader.h"
+#include "update/PluginLatestVersionUserDialog.h"
+
+namespace cmn
+{
+namespace
+{
+constexpr int stopTimeoutMs = 20000;
+
+// A failed probe is told at once; the thread has only to close its request.
+constexpr int noInternetDelayMs = 1;
+
+struct ReplyEntry
+{
+    juce::String version, notes, url, size, sha256;
+};
+
+/** The entry of the reply for this system; false when there is none, or it is no object. */
+bool readReplyEntry (const juce::var& reply, ReplyEntry& entry)
+{
+    const auto& member = reply[juce::Identifier (PluginLatestVersionChecker::getOperatingSystemName())];
+
+    if (! member.isObject())
+        return false;
+
+    // Every member is read as text: a JSON number gives its decimal text. Objects
+    // and arrays have no text to give, and read as empty.
+    const auto text = [&member] (const char* name)
+    {
+        const auto& value = member[name];
+        return value.isObject() || value.isArray() ? juce::String() : value.toString();
+    };
+
+    entry = { text ("version"), text ("notes"), text ("url"), text ("size"), text ("sha256") };
+    return true;
+}
+} // namespace
+
+juce::String PluginLatestVersionChecker::getApplicationName()
+{
+    return KestrelonProduct::applicationName;
+}
+
+PluginLatestVersionChecker::PluginLatestVersionChecker (const juce::String& url)
+    : juce::Thread ("VersionCheker"),
+      requestUrl (url),
+      latestVersion (getCurrentVersion())
+{
+}
+
+PluginLatestVersionChecker::~PluginLatestVersionChecker()
+{
+    request.cancel();
+    stopThread (stopTimeoutMs);
+    listeners.clear();
+    downloader.reset();
+    stopTimer();
+}
+
+//==============================================================================
+VersionTriple PluginLatestVersionChecker::getCurrentVersion()
+{
+    const PluginVersion version ("1.0.0");
+    return { version.major, version.minor, version.build };
+}
+
+bool PluginLatestVersionChecker::parseVersion (const juce::String& text, VersionTriple& version)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, ".", {});
+
+    if (parts.size() != 3)
+        return false;
+
+    version = { PluginVersion::readInt (parts[0]), PluginVersion::readInt (parts[1]), PluginVersion::readInt (parts[2]) };
+    return true;
+}
+
+bool PluginLatestVersionChecker::isNewerVersion (VersionTriple candidate, VersionTriple reference) noexcept
+{
+    if (candidate.major != reference.major)
+        return candidate.major > reference.major;
+
+    if (candidate.minor != reference.minor)
+        return candidate.minor > reference.minor;
+
+    return candidate.build > reference.build;
+}
+
+juce::String PluginLatestVersionChecker::getOperatingSystemName()
+{
+    const auto type = juce::SystemStats::getOperatingSystemType();
+
+    if ((type & juce::SystemStats::MacOSX) != 0)
+        return "OSX";
+
+    if ((type & juce::SystemStats::Windows) != 0)
+        return "Windows";
+
+    if ((type & juce::SystemStats::Linux) != 0)
+        return "Linux";
+
+    return "Unknown OS";
+}
+
+//==============================================================================
+void PluginLatestVersionChecker::addListenerAndStart (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+
+    // A check on its way tells every listener registered by then.
+    if (isThreadRunning())
+        return;
+
+    checkInProgress = true;
+    startThread (juce::Thread::Priority::low);
+}
+
+void PluginLatestVersionChecker::run()
+{
+    done = false;
+    newVersionAvailable = false;
+    internetUnavailable = false;
+
+    // Only this request's reply may decide its result, never one left from before.
+    {
+        const juce::ScopedLock lock (replyLock);
+        replyDocument = juce::var();
+    }
+
+    if (! isInternetAvailable (&request))
+    {
+        if (! threadShouldExit())
+        {
+            internetUnavailable = true;
+            startTimer (noInternetDelayMs);
+        }
+
+        return;
+    }
+
+    const bool opened = request.open (requestUrl, requestTimeoutMs, maxRedirects);
+    statusCode = request.getStatusCode();
+
+    if (threadShouldExit())
+        return;
+
+    juce::String body;
+
+    if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes))
+    {
+        auto reply = juce::JSON::parse (body);
+        const juce::ScopedLock lock (replyLock);
+        replyDocument = std::move (reply);
+    }
+
+    done = true;
+
+    if (! threadShouldExit())
+        startTimer (resultDelayMs);
+
+    request.close();
+}
+
+void PluginLatestVersionChecker::timerCallback()
+{
+    stopTimer();
+
+    // The worker's last act after starting the timer is closing its request: let it
+    // end, so that the next check can start its thread again.
+    waitForThreadToExit (stopTimeoutMs);
+
+    if (! internetUnavailable && done && statusCode == 200)
+        readReply();
+
+    notifyListeners();
+}
+
+void PluginLatestVersionChecker::readReply()
+{
+    juce::var reply;
+
+    {
+        const juce::ScopedLock lock (replyLock);
+        reply = replyDocument;
+    }
+
+    ReplyEntry entry;
+
+    if (! reply.getDynamicObject() || ! readReplyEntry (reply, entry))
+        return;
+
+    if (entry.version.isEmpty() || entry.url.isEmpty() || ! parseVersion (entry.version, latestVersion))
+        return;
+
+    if (isNewerVersion (latestVersion, getCurrentVersion()))
+    {
+        newVersionAvailable = true;
+        releaseNotes = entry.notes;
+        downloadUrl = entry.url;
+        downloadSize = PluginVersion::readNumber (entry.size);
+        downloadSha256 = entry.sha256;
+    }
+}
+
+void PluginLatestVersionChecker::notifyListeners()
+{
+    checkInProgress = false;
+
+    // A listener may add or remove listeners while it is told.
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, listeners.size() - 1);
+
+        if (i < 0)
+            break;
+
+        listeners.getUnchecked (i)->versionCheckFinished (*this);
+    }
+
+    listeners.clear();
+    listeners.minimiseStorageOverheads();
+}
+
+//==============================================================================
+void PluginLatestVersionChecker::showNewVersionDialog()
+{
+    PluginLatestVersionUserDialog::show (*this, getApplicationName(), releaseNotes);
+}
+
+void PluginLatestVersionChecker::startDownload()
+{
+    downloader.reset();
+    downloader = std::make_unique<PluginLatestVersionDownloader> (*this);
+    downloader->launchThread (juce::Thread::Priority::normal);
+}
+} // namespace cmn

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "update/PluginVersion.h"
+#include "update/SafeWebRequest.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+namespace cmn
+{
+class PluginLatestVersionDownloader;
+
+/**
+    Asks the maker's web site whether a newer version exists.
+
+    The site serves a small JSON document with one entry per operating system
+    ("Windows", "OSX", "Linux"), each naming the newest "version" (three numbers
+    separated by "."), its "notes", the installer's "url", its "size" in bytes and
+    optionally its "sha256" (64 hex digits), which the download is checked against.
+
+    A check runs on the checker's own thread: first the connectivity probe, then the
+    request for the document. Its result reaches the message thread through a one-shot
+    timer (1000 ms after the request, at once after a failed probe), where the reply is
+    read and every listener registered for that check is told once.
+
+    Everything but run() is for the message thread. Fields the worker writes and the
+    message thread reads are atomics, and the parsed reply is guarded.
+*/
+class PluginLatestVersionChecker  : public juce::Thread,
+                                    private juce::Timer
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A check has finished; the checker holds its outcome. */
+        virtual void versionCheckFinished (PluginLatestVersionChecker& checker) = 0;
+    };
+
+    /** The application name that the version document is named after and the dialogs show. */
+    static juce::String getApplicationName();
+
+    explicit PluginLatestVersionChecker (const juce::String& requestUrl);
+    ~PluginLatestVersionChecker() override;
+
+    //==============================================================================
+    /** The running version. */
+    static VersionTriple getCurrentVersion();
+
+    /** Reads a version named by the site: exactly three parts separated by "." (empty
+        parts count); false, leaving `version` untouched, for any other count. */
+    static bool parseVersion (const juce::String& text, VersionTriple& version);
+
+    /** True when the candidate is newer than the reference. */
+    static bool isNewerVersion (VersionTriple candidate, VersionTriple reference) noexcept;
+
+    /** The member of the version document for this system: "Linux" here. */
+    static juce::String getOperatingSystemName();
+
+    //==============================================================================
+    /** Registers the listener for the next result (once) and starts a check. */
+    void addListenerAndStart (Listener* listener);
+
+    /** True from the start of a check until its listeners have been told. */
+    bool isCheckInProgress() const noexcept             { return checkInProgress; }
+
+    /** The outcome of the last check. */
+    bool isDone() const noexcept                        { return done.load(); }
+    bool isNewVersionAvailable() const noexcept         { return newVersionAvailable.load(); }
+    bool wasInternetUnavailable() const noexcept        { return internetUnavailable.load(); }
+    int getStatusCode() const noexcept                  { return statusCode.load(); }
+    VersionTriple getLatestVersion() const noexcept     { return latestVersion; }
+
+    /** What the last check that found a newer version offered. */
+    const juce::String& getReleaseNotes() const noexcept    { return releaseNotes; }
+    const juce::String& getDownloadUrl() const noexcept     { return downloadUrl; }
+    juce::int64 getDownloadSize() const noexcept            { return downloadSize; }
+    const juce::String& getDownloadSha256() const noexcept  { return downloadSha256; }
+
+    /** Opens the new-version window for this checker. */
+    void showNewVersionDialog();
+
+    /** Starts downloading the offered installer under a progress window; replaces
+        (and so ends) a download made before. */
+    void startDownload();
+
+    /** The download in progress or last made; null before the first. */
+    PluginLatestVersionDownloader* getDownloader() const noexcept  { return downloader.get(); }
+
+    void run() override;
+
+    /** Time-outs and limits of the request for the version document. */
+    static constexpr int requestTimeoutMs = 10000;
+    static constexpr int maxRedirects = 10;
+    static constexpr int maxReplyBytes = 64 * 1024;
+    static constexpr int resultDelayMs = 1000;
+
+private:
+    void timerCallback() override;
+    void readReply();
+    void notifyListeners();
+
+    const juce::String requestUrl;
+    std::atomic<int> statusCode { -1 };
+    juce::CriticalSection replyLock;
+    juce::var replyDocument;
+    std::unique_ptr<PluginLatestVersionDownloader> downloader;
+    std::atomic<bool> done { false };
+    std::atomic<bool> newVersionAvailable { false };
+    std::atomic<bool> internetUnavailable { false };
+    juce::String downloadUrl;
+    juce::String releaseNotes;
+    juce::int64 downloadSize = 0;
+    juce::String downloadSha256;
+    VersionTriple latestVersion;
+    juce::Array<Listener*> listeners;
+    bool checkInProgress = false;
+    SafeWebRequest request;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginLatestVersionChecker)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLatestVersionChecker)
+};
+} // namespace cmn

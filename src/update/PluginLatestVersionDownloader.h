@@ -1,0 +1,93 @@
+#pragma once
+
+#include "update/SafeWebRequest.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cmn
+{
+class PluginLatestVersionChecker;
+
+/**
+    Downloads the installer that a version check offered, under a modal progress
+    window, and opens it with the desktop's handler.
+
+    The download is held in memory, checked (its length against the announced size
+    when that is above 0, its SHA-256 against the offered checksum when one was
+    given) and only then written, into a new private folder (mode 0700) under the
+    temporary folder, as a file of mode 0600. Addresses go through SafeWebRequest, so
+    only https (or http on this machine) is fetched; a download over 1 GiB is refused.
+
+    The window's "Cancel" and the downloader's deletion both end a transfer at once.
+*/
+class PluginLatestVersionDownloader  : public juce::ThreadWithProgressWindow,
+                                       private juce::Thread::Listener
+{
+public:
+    /** What to download. */
+    struct Order
+    {
+        juce::String url;
+        juce::int64 size = 0;   ///< the announced size; 0 or less for none
+        juce::String sha256;    ///< 64 hex digits; empty for none
+    };
+
+    /** Downloads what the checker's last check offered, into the temporary folder. */
+    explicit PluginLatestVersionDownloader (const PluginLatestVersionChecker& checker);
+
+    PluginLatestVersionDownloader (const Order& order, const juce::File& targetFolder);
+    ~PluginLatestVersionDownloader() override;
+
+    void run() override;
+    void threadComplete (bool userPressedCancel) override;
+
+    /** Fetches the installer into the block. */
+    juce::Result download (juce::MemoryBlock& block);
+
+    /** Checks the block, writes it to a new file in a new private folder under
+        `folder` and opens it (or, failing that, the page of the folder that holds the
+        installer on the site). */
+    juce::Result saveAndLaunch (const juce::MemoryBlock& block, const juce::File& folder);
+
+    /** The first free name: base.extension, then base_1.extension, base_2.extension... */
+    static juce::File getUniqueFile (const juce::File& folder, const juce::String& baseName,
+                                     const juce::String& extension, int attempt);
+
+    /** The extension a file made from this address gets: the text after the last "."
+        of its last segment when that is 1 to 8 letters or digits, none after a
+        trailing ".", "msi" when the segment has no ".", otherwise "bin". */
+    static juce::String extensionFor (const juce::String& url);
+
+    /** The status text after `count` of `total` bytes (total below 1: unknown). */
+    static juce::String progressText (juce::int64 count, juce::int64 total);
+
+    /** The outcome of the last stage. */
+    const juce::Result& getResult() const noexcept      { return result; }
+
+    /** The file written by the last saveAndLaunch(); none before. */
+    const juce::File& getSavedFile() const noexcept     { return savedFile; }
+
+    static constexpr int connectionTimeoutMs = 10000;
+    static constexpr int maxRedirects = 5;
+    static constexpr int chunkBytes = 8192;
+    static constexpr juce::int64 maxDownloadBytes = (juce::int64) 1 << 30;
+
+protected:
+    /** Shows a status text in the window. */
+    virtual void showStatus (const juce::String& text);
+
+private:
+    void exitSignalSent() override;
+    juce::String getAddressWithoutQuery() const;
+    juce::Result checkDownload (const juce::MemoryBlock& block) const;
+    juce::Result writeFile (const juce::MemoryBlock& block, const juce::File& file);
+
+    juce::Result result { juce::Result::ok() };
+    const Order order;
+    const juce::File targetFolder;
+    juce::File savedFile;
+    SafeWebRequest request;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLatestVersionDownloader)
+};
+} // namespace cmn

@@ -1,0 +1,119 @@
+#include "update/PluginLatestVersionUserDialog.h"
+
+#include "editor/BinResManager.h"
+#include "editor/PluginLookAndFeel.h"
+#include "update/PluginLatestVersionChecker.h"
+
+namespace cmn
+{
+namespace
+{
+void setUpLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (juce::Justification::topLeft);
+    label.setEditable (false, false, false);
+}
+} // namespace
+
+void PluginLatestVersionUserDialog::show (PluginLatestVersionChecker& checker, const juce::String& applicationName,
+                                          const juce::String& releaseNotes)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = getWindowTitle (applicationName);
+    options.dialogBackgroundColour = PluginLookAndFeel::getInstance()->windowBackgroundColour;
+    options.content.setOwned (new PluginLatestVersionUserDialog (checker, applicationName, releaseNotes));
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    options.launchAsync();
+}
+
+juce::String PluginLatestVersionUserDialog::getWindowTitle (const juce::String& applicationName)
+{
+    return juce::String ("A new version of '_VER_' is available").replace ("_VER_", applicationName);
+}
+
+PluginLatestVersionUserDialog::PluginLatestVersionUserDialog (PluginLatestVersionChecker& checkerToUse,
+                                                              const juce::String& applicationName,
+                                                              const juce::String& releaseNotes)
+    : checker (&checkerToUse)
+{
+    setUpLabel (contentLabel, juce::String ("A new version of '_VER_' is available - would you like to download it?")
+                                  .replace ("_VER_", applicationName));
+    setUpLabel (changeLogLabel, "Release Notes:");
+
+    okButton.setButtonText ("OK");
+    cancelButton.setButtonText ("Cancel");
+
+    changeLog.setMultiLine (true, true);
+    changeLog.setReturnKeyStartsNewLine (true);
+    changeLog.setReadOnly (true);
+    changeLog.setScrollbarsShown (true);
+    changeLog.setCaretVisible (false);
+    changeLog.setPopupMenuEnabled (false);
+    changeLog.setText (releaseNotes, false);
+
+    okButton.addListener (this);
+    cancelButton.addListener (this);
+
+    infoIcon = BinResManager::createInfoIconDrawable (1.0f);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &contentLabel, &changeLogLabel, &okButton,
+                                                                 &cancelButton, &changeLog })
+        addAndMakeVisible (child);
+
+    setSize (dialogWidth, dialogHeight);
+}
+
+PluginLatestVersionUserDialog::~PluginLatestVersionUserDialog()
+{
+    okButton.removeListener (this);
+    cancelButton.removeListener (this);
+}
+
+void PluginLatestVersionUserDialog::paint (juce::Graphics& g)
+{
+    g.fillAll (PluginLookAndFeel::getInstance()->windowBackgroundColour);
+
+    if (infoIcon != nullptr)
+        infoIcon->drawWithin (g, { 20.0f, 17.0f, 64.0f, 64.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
+}
+
+void PluginLatestVersionUserDialog::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+
+    contentLabel.setBounds (88, 40, 397, 51);
+    changeLogLabel.setBounds (22, 92, 341, 24);
+    changeLog.setBounds (24, 112, 476, 102);
+    okButton.setBounds (w - 178, h - 37, 70, 28);
+    cancelButton.setBounds (w - 94, h - 37, 70, 28);
+}
+
+void PluginLatestVersionUserDialog::buttonClicked (juce::Button* button)
+{
+    auto* window = findParentComponentOfClass<juce::DialogWindow>();
+
+    if (window == nullptr)
+        return;
+
+    if (button == &okButton)
+    {
+        // Ending the modal state deletes the window and this content: keep what is
+        // needed on the stack.
+        const juce::WeakReference<PluginLatestVersionChecker> checkerToUse (checker);
+        window->exitModalState (1);
+
+        if (auto* c = checkerToUse.get())
+            c->startDownload();
+    }
+    else if (button == &cancelButton)
+    {
+        window->exitModalState (0);
+    }
+}
+} // namespace cmn

@@ -1,0 +1,51 @@
+#include "EndToEndFixture.h"
+
+#include "Subprocess.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrelon::e2e
+{
+namespace
+{
+class SettingsEndToEnd : public EndToEndFixture
+{
+protected:
+    void SetUp() override { setUpRig ("settings", 48000, 256, "settings-probe"); }
+};
+
+TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillStartsAndQuits)
+{
+    // A processing instruction followed by text inside the root: the framework's
+    // own parser never returns from it.
+    const juce::String bad ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<PROPERTIES><?x?>t<VALUE name=\"posX\" val=\"10\"/></PROPERTIES>\n");
+    const auto settingsFile = sandbox->getSettingsFile();
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithData (bad.toRawUTF8(), bad.getNumBytesAsUTF8()));
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
+
+    const auto aside = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                         settingsFile.getFileName() + ".bad-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside.getFirst().loadFileAsString(), bad);
+
+    // The message about it, over the window: a window of its own, so the whole screen.
+    juce::Thread::sleep (4000);
+    const auto shot = artifacts.getChildFile ("refused-settings.png");
+    Subprocess::run ({ "import", "-display", display->getName(), "-window", "root", shot.getFullPathName() }, {}, 20000);
+
+    // Quitting closes the message first, then saves a fresh file.
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (30000), std::optional<int> (0));
+
+    auto options = juce::PropertiesFile::Options();
+    juce::PropertiesFile saved (settingsFile, options);
+    EXPECT_TRUE (saved.containsKey ("posX"));
+    EXPECT_TRUE (saved.containsKey ("filterState"));
+}
+} // namespace
+} // namespace kestrelon::e2e

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+namespace kestrelon::e2e
+{
+/** A second of silence (parameters settle), then a second of a 110 Hz tone at
+    amplitude 0.3 on both channels. */
+juce::AudioBuffer<float> makeTone (int sampleRate);
+
+/** Writes the buffer as a 32-bit float WAV file; false when it could not. */
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, int sampleRate);
+
+/** The samples of a WAV file; an empty buffer when it cannot be read. */
+juce::AudioBuffer<float> readWav (const juce::File& file);
+
+/** The signal with silence before and after it. */
+juce::AudioBuffer<float> padded (const juce::AudioBuffer<float>& signal, int before, int after);
+
+/** Runs the offline render tool on the input at the given normalised parameter
+    values, in blocks of the given size. */
+bool renderOffline (const juce::File& input, const juce::File& output,
+                    const std::map<juce::String, float>& values, int blockSize);
+
+struct Comparison
+{
+    int latency = -1;
+    float maxError = 1.0f;
+};
+
+/** Finds the delay (in whole samples, up to maxLatency) at which the recording best
+    matches the reference from referenceStart on, and the largest difference there. */
+Comparison compareAligned (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& reference,
+                           int referenceStart, int length, int maxLatency);
+} // namespace kestrelon::e2e

@@ -1,0 +1,264 @@
+#include "EndToEndFixture.h"
+#include "FilterState.h"
+#include "SoundChecks.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace kestrelon::e2e
+{
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int period = 256;
+constexpr const char* probeName = "e2e-toolbar-probe";
+
+constexpr int editorWidth = 973;
+constexpr int editorHeight = 600;
+
+// Places in the editor: the toolbar's buttons at 973 x 30, the level knob on the
+// pedal face (as in the editor's own end-to-end test), a point inside the open side
+// panel's menu area and an empty stretch of the toolbar right of it, which an
+// overlay dialog's veil lightens and the side panel's click-catcher darkens.
+const juce::Point<int> menuButton { 21, 15 };
+const juce::Point<int> saveAsButton { 159, 15 };
+const juce::Point<int> previousButton { 337, 15 };
+const juce::Point<int> nextButton { 635, 15 };
+const juce::Point<int> undoButton { 211, 15 };
+const juce::Point<int> redoButton { 250, 15 };
+const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
+const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
+const juce::Point<int> insideSidePanel { 120, 400 };
+const juce::Point<int> sidePanelInnerEdge { 245, 400 };    // the open panel is 250 wide
+const juce::Point<int> emptyToolbarSpot { 900, 15 };
+
+// The audio setup panel's toggle, from the panel's top-left corner.
+const juce::Point<int> muteToggle { 175 + 12, 12 + 12 };
+
+const juce::Colour panelBackground { 0xff0e1621 };  // the audio setup panel (and the editor)
+const juce::Colour menuBackground { 0xff17212b };   // the side panel's content
+const juce::Colour barColour { 0xff17212b };        // the toolbar
+
+// "blend" at 0: the output is the input times "level" / 50, so levels can be compared.
+const std::map<juce::String, float> startValues { { "blend", 0.0f }, { "level", 0.4f } };
+constexpr int dragPixels = 50;
+
+constexpr float renderTolerance = 1.0e-5f;
+constexpr float mutedCeiling = 1.0e-6f;
+
+bool isRed (juce::Colour c)
+{
+    return c.getRed() > 200 && c.getGreen() < 90 && c.getBlue() < 90;
+}
+
+class ToolbarEndToEnd : public EndToEndFixture
+{
+protected:
+    void SetUp() override
+    {
+        setUpRig ("toolbar", sampleRate, period, probeName);
+        tone = makeTone (sampleRate);
+    }
+
+    /** Plays the tone through the program and returns what came back, also kept as a file. */
+    juce::AudioBuffer<float> playTone (const juce::String& name)
+    {
+        auto recording = playThroughProgram (tone, tone.getNumSamples() + sampleRate / 4);
+        writeWav (artifacts.getChildFile (name + ".wav"), recording, sampleRate);
+        return recording;
+    }
+
+    static float rmsOf (const juce::AudioBuffer<float>& recording)
+    {
+        return recording.getRMSLevel (0, 0, recording.getNumSamples());
+    }
+
+    /** Saves a screenshot under the name and loads it back for a look at its pixels. */
+    juce::Image screenshot (KestrelonApp& app, const juce::String& name)
+    {
+        const auto file = artifacts.getChildFile (name + ".png");
+        EXPECT_TRUE (app.saveScreenshot (file)) << name;
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    juce::Colour editorPixel (const juce::Image& image, juce::Point<int> p) const
+    {
+        const auto q = editorOrigin + p;
+        return image.getPixelAt (q.x, q.y);
+    }
+
+    /** True while an overlay dialog's grey veil lies over the editor. */
+    bool isVeiled (const juce::Image& image) const
+    {
+        return editorPixel (image, emptyToolbarSpot).getBrightness() > barColour.getBrightness();
+    }
+
+    /** Where the audio setup panel's content starts, in editor coordinates, while the
+        dialog is open: the only area of that colour the dialog's veil leaves. */
+    std::optional<juce::Point<int>> findAudioSetupPanel (const juce::Image& image) const
+    {
+        if (! isVeiled (image))
+            return {};
+
+        const auto rowY = editorHeight / 2;
+
+        for (int x = 0; x < editorWidth; ++x)
+        {
+            if (editorPixel (image, { x, rowY }) != panelBackground)
+                continue;
+
+            for (int y = 0; y < editorHeight; ++y)
+                if (editorPixel (image, { x + 3, y }) == panelBackground)
+                    return juce::Point<int> { x, y };
+        }
+
+        return {};
+    }
+
+    bool click (KestrelonApp& app, juce::Point<int> inEditor) const
+    {
+        return app.clickMouse (editorOrigin + inEditor);
+    }
+
+    juce::AudioBuffer<float> tone;
+    juce::Point<int> editorOrigin;
+};
+
+TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKeyboard)
+{
+    // A user's earlier run: the probe as the device, the input muted (no flag stored).
+    {
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
+        settings.removeValue ("shouldMuteInput");
+        settings.setValue ("filterState", makeFilterState (startValues));
+        settings.setValue ("posX", 40);
+        settings.setValue ("posY", 40);
+        ASSERT_TRUE (settings.save());
+    }
+
+    // The sound to expect once the input is let through.
+    const auto lead = sampleRate / 2;
+    const auto renderInput = artifacts.getChildFile ("input.wav");
+    const auto renderOutput = artifacts.getChildFile ("rendered.wav");
+    ASSERT_TRUE (writeWav (renderInput, padded (tone, lead, sampleRate / 2), sampleRate));
+    ASSERT_TRUE (renderOffline (renderInput, renderOutput, startValues, period));
+    const auto rendered = readWav (renderOutput);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (startConnectedToProbe (app));
+
+    const auto geometry = app.getWindowGeometry();
+    const auto border = (geometry.width - editorWidth) / 2;
+    const auto titleBar = geometry.height - editorHeight - 2 * border;
+    ASSERT_GE (border, 0);
+    ASSERT_GT (titleBar, 0);
+    editorOrigin = { border, border + titleBar };
+
+    // At start the input is muted, and the toolbar says so in red.
+    const auto muted = playTone ("muted");
+    EXPECT_LE (muted.getMagnitude (0, muted.getNumSamples()), mutedCeiling) << "the input came through while muted";
+    EXPECT_TRUE (isRed (editorPixel (screenshot (app, "toolbar-start"), noticeFill))) << "no input-muted notice";
+
+    // The notice opens the audio setup; its toggle lets the input through.
+    ASSERT_TRUE (click (app, noticeFill));
+    std::optional<juce::Point<int>> panel;
+    EXPECT_TRUE (waitUntil ([&] { return (panel = findAudioSetupPanel (screenshot (app, "audio-setup-open"))).has_value(); }, 10000))
+        << "no audio setup dialog";
+    ASSERT_TRUE (panel.has_value());
+    std::cout << "audio setup panel at " << panel->toString() << "\n";
+
+    ASSERT_TRUE (click (app, *panel + muteToggle));
+    EXPECT_TRUE (waitUntil ([&] { return ! isRed (editorPixel (screenshot (app, "audio-setup-unmuted"), noticeFill)); }, 10000))
+        << "the notice stayed";
+
+    // Written at once, not only at quit: the file's own delayed save comes after 3 s.
+    EXPECT_TRUE (waitUntil ([&] { return ! openSettings().getBoolValue ("shouldMuteInput", true); }, 2500))
+        << "the unmuted input was not written to the settings file promptly";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "notice-gone")); }, 10000))
+        << "Escape did not close the audio setup: the editor is still veiled";
+
+    const auto unmuted = playTone ("unmuted");
+    const auto comparison = compareAligned (unmuted, rendered, lead, tone.getNumSamples(), 4 * period);
+    std::cout << "unmuted: latency " << comparison.latency << ", largest difference " << comparison.maxError << "\n";
+    EXPECT_LE (comparison.maxError, renderTolerance) << "the input was not heard as rendered";
+    const auto levelAtStart = rmsOf (unmuted);
+    ASSERT_GT (levelAtStart, 0.01f);
+
+    // A knob turned by the mouse; undo brings the level back, redo turns it again.
+    const auto knob = editorOrigin + levelKnobCentre;
+    ASSERT_TRUE (app.dragMouse (knob, knob.translated (0, -dragPixels)));
+    const auto levelAfterDrag = rmsOf (playTone ("after-drag"));
+    screenshot (app, "after-drag");
+
+    ASSERT_TRUE (click (app, undoButton));
+    const auto levelAfterUndo = rmsOf (playTone ("after-undo"));
+
+    ASSERT_TRUE (click (app, redoButton));
+    const auto levelAfterRedo = rmsOf (playTone ("after-redo"));
+    screenshot (app, "after-redo");
+
+    std::cout << "output RMS: start " << levelAtStart << ", dragged " << levelAfterDrag
+              << ", undone " << levelAfterUndo << ", redone " << levelAfterRedo << "\n";
+    EXPECT_NEAR (levelAfterDrag / levelAtStart, 1.5f, 0.06f) << "the drag did not turn the level knob";
+    EXPECT_NEAR (levelAfterUndo / levelAtStart, 1.0f, 0.01f) << "undo did not restore the level";
+    EXPECT_NEAR (levelAfterRedo / levelAfterDrag, 1.0f, 0.01f) << "redo did not turn it again";
+
+    // "Save preset as", the name typed at the keyboard: a user preset file in the
+    // documents folder of the test's home, and the selector shows it.
+    ASSERT_TRUE (click (app, saveAsButton));
+    EXPECT_TRUE (waitUntil ([&] { return isVeiled (screenshot (app, "save-as-open")); }, 10000)) << "no name dialog";
+    ASSERT_TRUE (app.pressKey ("ctrl+a"));
+    ASSERT_TRUE (app.typeText ("Fat Bass"));
+    screenshot (app, "save-as-typed");
+    ASSERT_TRUE (app.pressKey ("Tab"));
+    ASSERT_TRUE (app.pressKey ("Return"));
+
+    const auto presetFile = sandbox->getRoot().getChildFile ("home/Documents/Vexmora/Plugin_Presets/Vexmora-Kestrelon/User")
+                                              .getChildFile ("Fat Bass.kstl_preset");
+    EXPECT_TRUE (waitUntil ([&] { return presetFile.existsAsFile(); }, 10000)) << presetFile.getFullPathName();
+    EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "saved-fat-bass")); }, 10000));
+
+    // Previous steps to the built-in default preset, next back to "Fat Bass".
+    ASSERT_TRUE (click (app, previousButton));
+    const auto levelOnPrevious = rmsOf (playTone ("previous"));
+    screenshot (app, "previous");
+    ASSERT_TRUE (click (app, nextButton));
+    const auto levelOnNext = rmsOf (playTone ("next"));
+    screenshot (app, "next");
+
+    std::cout << "output RMS: previous preset " << levelOnPrevious << ", next " << levelOnNext << "\n";
+    EXPECT_GT (std::abs (levelOnPrevious / levelAfterRedo - 1.0f), 0.05f) << "previous did not change the sound";
+    EXPECT_NEAR (levelOnNext / levelAfterRedo, 1.0f, 0.01f) << "next did not bring back the saved preset";
+
+    // The menu button slides the side panel in, dimming the rest; Escape closes it.
+    ASSERT_TRUE (click (app, menuButton));
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        const auto image = screenshot (app, "side-panel-open");
+        return editorPixel (image, insideSidePanel) == menuBackground
+            && editorPixel (image, sidePanelInnerEdge) == menuBackground
+            && editorPixel (image, emptyToolbarSpot).getBrightness() < barColour.getBrightness() * 0.7f;
+    }, 10000)) << "the side panel did not open over a dimmed editor";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        const auto image = screenshot (app, "side-panel-closed");
+        return editorPixel (image, insideSidePanel) != menuBackground
+            && editorPixel (image, emptyToolbarSpot) == barColour;
+    }, 10000)) << "Escape did not close the side panel";
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
+
+    EXPECT_FALSE (openSettings().getBoolValue ("shouldMuteInput", true));
+}
+} // namespace
+} // namespace kestrelon::e2e

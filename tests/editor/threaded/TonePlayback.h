@@ -1,0 +1,51 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "support/MessageLoop.h"
+
+#include <cmath>
+
+namespace kestrelon::test
+{
+constexpr double toneSampleRate = 44100.0;
+constexpr int toneBlockSize = 512;
+
+// Prepared for far longer blocks than it gets, so that the analysers' starvation feed
+// (silence after a block's worth of time without audio) never mixes silence into the
+// curves when a slow, instrumented build cannot feed them in real time.
+constexpr int tonePreparedBlockSize = 1 << 18;
+
+/** Plays a bass-like tone with overtones through the processor until both analysers
+    have a full history of frames. */
+inline void playTone (cmn::PluginProcessor& processor)
+{
+    juce::AudioBuffer<float> block (2, toneBlockSize);
+    juce::MidiBuffer midi;
+    juce::int64 index = 0;
+    int inputFrames = 0, outputFrames = 0;
+
+    for (int blocks = 0; blocks < 2000 && (inputFrames < 6 || outputFrames < 6); ++blocks)
+    {
+        for (int i = 0; i < toneBlockSize; ++i, ++index)
+        {
+            const auto t = (double) index / toneSampleRate;
+            const auto v = (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t) + 0.1 * std::sin (2.0 * M_PI * 330.0 * t)
+                                    + 0.03 * std::sin (2.0 * M_PI * 1760.0 * t));
+            block.setSample (0, i, v);
+            block.setSample (1, i, v);
+        }
+
+        processor.processBlock (block, midi);
+        pollUntil ([&] { return processor.inputAnalyser.getNumQueued() < 4 * FftAnalyser<float>::fftSize; });
+        inputFrames += processor.inputAnalyser.testAndClearNewData() ? 1 : 0;
+        outputFrames += processor.outputAnalyser.testAndClearNewData() ? 1 : 0;
+    }
+}
+
+/** Prepares the processor for the tone and lets its pending update run. */
+inline void prepareForTone (cmn::PluginProcessor& processor)
+{
+    processor.prepareToPlay (toneSampleRate, tonePreparedBlockSize);
+    runMessageLoopUntil ([&] { return ! processor.isUpdatePending(); });
+}
+} // namespace kestrelon::test

@@ -1,0 +1,108 @@
+#include "presets/PresetFixture.h"
+
+#include "presets/AskUserAboutDelete.h"
+#include "presets/AskUserAboutPresetName.h"
+#include "presets/AskUserAboutSaveChanges.h"
+#include "presets/PresetDialogParts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using cmn::PluginPresetManager;
+using kestrelon::test::PresetFixture;
+
+/** The bounds of the content's children of a class, keyed by their text. */
+template <typename ChildClass>
+std::map<juce::String, juce::Rectangle<int>> childBounds (juce::Component& content,
+                                                          juce::String (*textOf) (ChildClass&))
+{
+    std::map<juce::String, juce::Rectangle<int>> bounds;
+
+    for (auto* child : content.getChildren())
+        if (auto* typed = dynamic_cast<ChildClass*> (child))
+            bounds[textOf (*typed)] = typed->getBounds();
+
+    return bounds;
+}
+
+juce::String buttonText (juce::TextButton& b)  { return b.getButtonText(); }
+juce::String labelText (juce::Label& l)        { return l.getText(); }
+juce::String editorText (juce::TextEditor& e)  { return "editor:" + e.getText(); }
+
+using Bounds = std::map<juce::String, juce::Rectangle<int>>;
+
+class PresetDialogsTest : public PresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        writePreset ("User/u.kstl_preset", "A rather long preset name", "{U}");
+        openEditor();
+    }
+};
+
+TEST_F (PresetDialogsTest, SizesTextsAndButtonBounds)
+{
+    PluginPresetManager::AskUserAboutPresetName name (manager(), "Proposed", nullptr);
+    PluginPresetManager::AskUserAboutSaveChanges changes (manager(), 2, true);
+    PluginPresetManager::AskUserAboutDelete question (manager(), "{U}");
+
+    EXPECT_EQ (name.getBounds(), juce::Rectangle<int> (0, 0, 400, 180));
+    EXPECT_EQ (childBounds (name, buttonText),
+               (Bounds { { "Ok", { 86, 146, 114, 24 } }, { "Cancel", { 238, 146, 114, 24 } } }));
+    EXPECT_EQ (childBounds (name, labelText),
+               (Bounds { { "Enter name of the preset:", { 10, 30, 380, 27 } } }));
+    EXPECT_EQ (childBounds (name, editorText), (Bounds { { "editor:Proposed", { 10, 70, 380, 27 } } }));
+
+    EXPECT_EQ (changes.getBounds(), juce::Rectangle<int> (0, 0, 600, 180));
+    EXPECT_EQ (childBounds (changes, buttonText),
+               (Bounds { { "Yes", { 86, 146, 114, 24 } }, { "No", { 238, 146, 114, 24 } },
+                         { "Cancel", { 390, 146, 114, 24 } } }));
+    EXPECT_EQ (changes.getQuestion(), "Do you want to save changes as a new preset?");
+    EXPECT_EQ (PluginPresetManager::AskUserAboutSaveChanges (manager(), 2, false).getQuestion(),
+               "Do you want to save changes?");
+
+    EXPECT_EQ (question.getBounds(), juce::Rectangle<int> (0, 0, 500, 180));
+    EXPECT_EQ (childBounds (question, buttonText),
+               (Bounds { { "Ok", { 96, 146, 129, 24 } }, { "Cancel", { 268, 146, 129, 24 } } }));
+    EXPECT_EQ (question.getQuestion(), "Do you want to delete preset 'A rather long preset name'?");
+    EXPECT_EQ (PluginPresetManager::AskUserAboutDelete (manager(), "{NONE}").getQuestion(),
+               "Do you want to delete preset ''?");
+}
+
+TEST (PresetDialogParts, QuestionIconAndTextAreas)
+{
+    namespace Parts = cmn::PresetDialogParts;
+
+    EXPECT_EQ (Parts::getQuestionIconArea (600, 180), juce::Rectangle<int> (30, 30, 80, 80));
+    EXPECT_EQ (Parts::getQuestionIconArea (500, 180), juce::Rectangle<int> (30, 30, 80, 80));
+    EXPECT_EQ (Parts::getQuestionTextArea (600, 180), juce::Rectangle<int> (130, 30, 460, 80));
+    EXPECT_EQ (Parts::getQuestionTextArea (500, 180), juce::Rectangle<int> (130, 30, 360, 80));
+
+    // Too small a dialog gives empty areas, never negative ones.
+    EXPECT_TRUE (Parts::getQuestionIconArea (10, 10).isEmpty());
+    EXPECT_GE (Parts::getQuestionTextArea (10, 10).getWidth(), 0);
+    EXPECT_GE (Parts::getQuestionTextArea (10, 10).getHeight(), 0);
+}
+
+TEST_F (PresetDialogsTest, TheQuestionsDrawTheTealIconAndTheNameDialogItsBackground)
+{
+    PluginPresetManager::AskUserAboutDelete question (manager(), "{U}");
+    const auto image = question.createComponentSnapshot (question.getLocalBounds(), true, 1.0f);
+
+    // The disc's rim is teal at alpha 0x66 over the background; its corner is plain.
+    const auto background = juce::Colour (0xff0e1621);
+    EXPECT_EQ (image.getPixelAt (32, 32), background);
+    const auto teal = background.overlaidWith (juce::Colour (0x6600b0b9));
+    const auto rim = image.getPixelAt (38, 70);
+    EXPECT_NEAR (rim.getRed(), teal.getRed(), 1);
+    EXPECT_NEAR (rim.getGreen(), teal.getGreen(), 1);
+    EXPECT_NEAR (rim.getBlue(), teal.getBlue(), 1);
+
+    PluginPresetManager::AskUserAboutPresetName name (manager(), "x", nullptr);
+    const auto nameImage = name.createComponentSnapshot (name.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (nameImage.getPixelAt (5, 5), background);
+}
+} // namespace

@@ -1,0 +1,238 @@
+#include "presets/PresetFixture.h"
+
+#include "platform/SafeXmlReader.h"
+#include "presets/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using cmn::PluginPresetManager;
+using kestrelon::test::PresetFixture;
+
+namespace PresetFiles = cmn::PresetFiles;
+
+class PresetFileTest : public PresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        openEditor();
+    }
+};
+
+TEST_F (PresetFileTest, SavedFileBytesAreTheDeclarationAnEmptyLineAndTheWrappedElement)
+{
+    const std::pair<const char*, float> values[] = {
+        { "in_level", 0.5f }, { "bypass", 1.0f }, { "out_level", 1.0f }, { "drive", 0.0f },
+        { "blend", 0.5f }, { "bass", 0.25f }, { "middle", 0.75f }, { "treble", 1.0f },
+        { "presence", 0.0f }, { "overdrive", 0.5f }, { "level", 0.5f },
+    };
+
+    for (const auto& [id, value] : values)
+        setParameter (id, value);
+
+    const auto element = manager().createPresetXml ("{04C6D348-F041-D486-003F-DD970C58DE41}",
+                                                    juce::CharPointer_UTF8 ("Bass & <Amp> \"\xc3\xa9\""));
+    const auto file = presetFolder.getChildFile ("Exact.kstl_preset");
+    ASSERT_TRUE (manager().writePresetFile (*element, file, true));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+
+    EXPECT_EQ (bytes.toString().toStdString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+               "<Vexmora-Kestrelon uid=\"{04C6D348-F041-D486-003F-DD970C58DE41}\" "
+               "preset_name=\"Bass &amp; &lt;Amp&gt; &quot;&#233;&quot;\"\r\n"
+               "                   in_level=\"0.5\" bypass=\"1.0\" out_level=\"1.0\" drive=\"0.0\" blend=\"0.5\"\r\n"
+               "                   bass=\"0.25\" middle=\"0.75\" treble=\"1.0\" presence=\"0.0\" overdrive=\"0.5\"\r\n"
+               "                   level=\"0.5\"/>\r\n");
+}
+
+TEST_F (PresetFileTest, WritingNeverReplacesAnExistingFile)
+{
+    const auto file = writeText ("Taken.kstl_preset", "keep me");
+    const auto element = manager().createPresetXml ("{U}", "New");
+
+    EXPECT_FALSE (manager().writePresetFile (*element, file, true));
+    EXPECT_EQ (file.loadFileAsString(), "keep me");
+    EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (PresetUid, IsStableBracedUpperCaseHexAndDiffersBetweenPaths)
+{
+    const auto uid = PluginPresetManager::createPresetUid ("/home/a/Documents/User/Bass.kstl_preset");
+
+    EXPECT_EQ (uid, PluginPresetManager::createPresetUid ("/home/a/Documents/User/Bass.kstl_preset"));
+    EXPECT_EQ (uid.length(), 38);
+    EXPECT_TRUE (uid.startsWith ("{") && uid.endsWith ("}"));
+
+    for (const auto dash : { 9, 14, 19, 24 })
+        EXPECT_EQ (uid[dash], '-');
+
+    EXPECT_TRUE (uid.substring (1, 37).removeCharacters ("-").containsOnly ("0123456789ABCDEF"));
+    EXPECT_EQ (uid.substring (1, 37).removeCharacters ("-").length(), 32);
+
+    // Paths are hashed as they are: case, one character or a trailing blank count.
+    for (const auto* other : { "/home/a/Documents/User/bass.kstl_preset", "/home/a/Documents/User/Bass.kstl_preseT",
+                               "/home/a/Documents/User/Bass.kstl_preset ", "" })
+        EXPECT_NE (PluginPresetManager::createPresetUid (other), uid) << other;
+    EXPECT_NE (PluginPresetManager::createPresetUid ("/p"), cmn::PluginProcessor::defaultPresetUid);
+}
+
+TEST_F (PresetFileTest, UniqueNames)
+{
+    writePreset ("User/a.kstl_preset", "Bass", "{A}");
+    writePreset ("User/b.kstl_preset", "Bass(7)", "{B}");
+    writePreset ("User/c.kstl_preset", "(5)", "{C}");
+    writePreset ("User/d.kstl_preset", "Bass(2)", "{D}");
+    writePreset ("User/e.kstl_preset", "My Preset", "{E}");
+    writePreset ("Live/f.kstl_preset", "Lead", "{F}");
+    manager().rebuildPresetList();
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "Fresh", "Fresh" },
+        { "Bass", "Bass(1)" },
+        { "BASS", "BASS(1)" },           // names compare ignoring case
+        { "Bass(7)", "Bass(8)" },
+        { "Bass()", "Bass()" },          // not taken: kept as it is
+        { "Bass(2) ", "Bass(2) " },
+        { "(5)", "(5)(1)" },             // a bracket at the start is not a number
+        { "Default", "Default(1)" },     // the built-in preset holds the name
+        { "DEFAULT", "DEFAULT(1)" },
+        { "", "My Preset(1)" },
+        { "lead", "lead(1)" },           // presets outside "User" take part too
+    };
+
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (manager().makeUniquePresetName (name), juce::String (expected)) << name;
+
+    // Bass() and a name with trailing blanks count on from their number once taken.
+    writePreset ("User/g.kstl_preset", "Bass()", "{G}");
+    writePreset ("User/h.kstl_preset", "Bass(2) ", "{H}");
+    manager().rebuildPresetList();
+    EXPECT_EQ (manager().makeUniquePresetName ("Bass()"), "Bass(1)");
+    EXPECT_EQ (manager().makeUniquePresetName ("Bass(2) "), "Bass(3)");
+
+    writePreset ("User/i.kstl_preset", "Bass(1)", "{I}");
+    manager().rebuildPresetList();
+    EXPECT_EQ (manager().makeUniquePresetName ("Bass"), "Bass(3)");
+}
+
+TEST (PresetFileNames, StayWithinTheFileSystemLimitAndInTheirFolder)
+{
+    const juce::String ext (".kstl_preset");
+    const auto emoji = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));  // 4 bytes each
+
+    juce::String longAscii, longEmoji;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        longAscii << "b";
+        longEmoji << emoji;
+    }
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Bass", "Bass" },
+        { "a/b\\c:d*e?f\"g<h>i|j", "abcdefghij" },
+        { "?|//", "" },                      // nothing legal left: the extension alone
+        { "~root", "~root" },                // a file name, never a home folder
+        { "..", ".." },
+        { "line\nbreak\ttab", "linebreaktab" },
+    };
+
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (PresetFiles::createFileNameStem (name, ext), expected) << name;
+
+    for (const auto& name : { longAscii, longEmoji })
+    {
+        const auto stem = PresetFiles::createFileNameStem (name, ext);
+        EXPECT_FALSE (stem.isEmpty());
+        EXPECT_LE ((int) (stem + ext + "(9999)").getNumBytesAsUTF8(), 255);
+        EXPECT_TRUE (name.startsWith (stem));
+    }
+
+    const juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& [name, expected] : cases)
+    {
+        const auto file = PresetFiles::createNonexistentFile (folder, name, ext);
+        EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        EXPECT_EQ (file.getFileName(), expected + ext) << name;
+    }
+
+    // A taken name is numbered before the extension, counting on from a number.
+    for (const auto* name : { "Bass.kstl_preset", "Bass(2).kstl_preset", "Amp(7).kstl_preset" })
+        ASSERT_TRUE (folder.getChildFile (name).create());
+
+    EXPECT_EQ (PresetFiles::createNonexistentFile (folder, "Bass", ext).getFileName(), "Bass(3).kstl_preset");
+    EXPECT_EQ (PresetFiles::createNonexistentFile (folder, "Amp(7)", ext).getFileName(), "Amp(8).kstl_preset");
+
+    const auto longFile = PresetFiles::createNonexistentFile (folder, longEmoji, ext);
+    EXPECT_TRUE (longFile.create());
+    EXPECT_TRUE (PresetFiles::createNonexistentFile (folder, longEmoji, ext).create());
+    folder.deleteRecursively();
+}
+
+TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
+{
+    const auto good = writeText ("Good.kstl_preset",
+                                 "<Other uid=\"{X}\" extra=\"1\" preset_name=\"Odd\" itemId=\"99\" "
+                                 "preset_file=\"/etc/passwd\" is_user=\"1\"><child/></Other>");
+    const auto bad = writeText ("Bad.kstl_preset", "not xml at all");
+
+    juce::XmlElement node ("preset7");
+    node.setAttribute ("keep", "yes");
+    PluginPresetManager::readPresetFile (bad, node);
+    PluginPresetManager::readPresetFile (presetFolder.getChildFile ("Missing.kstl_preset"), node);
+    EXPECT_EQ (node.getTagName(), "preset7");
+    EXPECT_EQ (node.getStringAttribute ("keep"), "yes");
+
+    // Any tag, any extra attribute; what only the scan may say is never read.
+    PluginPresetManager::readPresetFile (good, node);
+    EXPECT_EQ (node.getTagName(), "Other");
+    EXPECT_FALSE (node.hasAttribute ("keep"));
+    EXPECT_EQ (node.getStringAttribute ("extra"), "1");
+    EXPECT_EQ (node.getStringAttribute ("preset_name"), "Odd");
+    EXPECT_FALSE (node.hasAttribute ("itemId"));
+    EXPECT_FALSE (node.hasAttribute ("preset_file"));
+    EXPECT_FALSE (node.hasAttribute ("is_user"));
+    EXPECT_EQ (node.getNumChildElements(), 1);
+}
+
+TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
+{
+    const juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("Bass.kstl_preset");
+
+    juce::XmlElement element ("Vexmora-Kestrelon");
+    element.setAttribute ("drive", 0.5);
+
+    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, target, false));
+    EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, target, false));   // taken: never replaced
+
+    element.setAttribute ("drive", 0.25);
+    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, target, true));
+
+    const auto read = cmn::SafeXmlReader::parseFile (target);
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (read->getStringAttribute ("drive"), "0.25");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    // A name at the length limit still has room for its temporary file's name.
+    const auto longTarget = PresetFiles::createNonexistentFile (folder, juce::String::repeatedString (
+                                                                    juce::CharPointer_UTF8 ("\xc3\xa9"), 300), ".kstl_preset");
+    EXPECT_GT (longTarget.getFileName().getNumBytesAsUTF8(), 230u);
+    EXPECT_TRUE (PresetFiles::writeXmlFileAtomically (element, longTarget, false));
+    EXPECT_TRUE (longTarget.existsAsFile());
+
+    // A folder that is gone fails cleanly.
+    EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));
+    folder.deleteRecursively();
+}
+} // namespace

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "editor/EditorTestSupport.h"
+#include "editor/FullClientDialog.h"
+#include "editor/PluginToolbar.h"
+#include "presets/PluginPresetCombo.h"
+#include "presets/PluginPresetManager.h"
+#include "support/MessageLoop.h"
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace kestrelon::test
+{
+/** Sets XDG_DOCUMENTS_DIR to a folder of its own while it lives. */
+class ScopedDocumentsDir
+{
+public:
+    ScopedDocumentsDir()  { folder.getFile().createDirectory(); }
+    ~ScopedDocumentsDir() { folder.getFile().deleteRecursively (false); }
+
+    juce::File getFile() const { return folder.getFile(); }
+
+private:
+    juce::TemporaryFile folder;
+    ScopedEnvironmentVariable variable { "XDG_DOCUMENTS_DIR", folder.getFile().getFullPathName().toStdString() };
+};
+
+/** The product's processor and editor over a preset folder of the test's own, with
+    the preset selector placed by the test, as the toolbar would place it. */
+class PresetFixture  : public ::testing::Test
+{
+protected:
+    using Values = std::map<juce::String, juce::String>;
+
+    void SetUp() override
+    {
+        presetFolder = documents.getFile().getChildFile (cmn::PluginPresetManager::getDefaultSubPath());
+        presetFolder.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+    }
+
+    /** Makes the editor (which scans the folder) and places the selector. */
+    void openEditor()
+    {
+        editor = createKestrelonEditor (processor);
+        ASSERT_NE (editor, nullptr);
+        combo()->setBounds (356, 2, 260, 26);
+    }
+
+    cmn::PluginPresetManager& manager() const    { return *editor->getPresetManager(); }
+    cmn::PluginPresetCombo* combo() const         { return editor->getToolbar()->getPresetCombo(); }
+
+    /** A preset file at a path under the preset folder: tag, uid, name, and every
+        parameter at its default but for the values given. */
+    juce::File writePreset (const juce::String& relativePath, const juce::String& name,
+                            const juce::String& uid, const Values& values = {})
+    {
+        juce::XmlElement element ("Vexmora-Kestrelon");
+
+        if (uid.isNotEmpty())
+            element.setAttribute ("uid", uid);
+
+        element.setAttribute ("preset_name", name);
+
+        for (int i = 0; i < processor.defaultParameterValues.getNumAttributes(); ++i)
+            element.setAttribute (processor.defaultParameterValues.getAttributeName (i),
+                                  processor.defaultParameterValues.getAttributeValue (i));
+
+        for (const auto& [id, value] : values)
+            element.setAttribute (id, value);
+
+        return writeText (relativePath, element.toString());
+    }
+
+    juce::File writeText (const juce::String& relativePath, const juce::String& text)
+    {
+        auto file = presetFolder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *processor.parameterTree.getParameter (id);
+    }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        parameter (id).setValueNotifyingHost (value);
+    }
+
+    float valueOf (const juce::String& id)
+    {
+        return parameter (id).getValue();
+    }
+
+    cmn::PresetListEntry entryOf (const juce::String& uid) const
+    {
+        cmn::PresetListEntry entry;
+        manager().findPresetByUid (uid, entry);
+        return entry;
+    }
+
+    /** Lets posted actions and asynchronous notifications run. */
+    static void settle()
+    {
+        runMessageLoopFor (30);
+    }
+
+    /** The content of the dialog open over the editor, if any, of the given class. */
+    template <typename Content>
+    Content* openDialog() const
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child))
+                if (auto* content = dynamic_cast<Content*> (dialog->getContent()))
+                    return content;
+
+        return nullptr;
+    }
+
+    /** Clicks the dialog content's button with this text. */
+    static void clickButton (juce::Component& content, const juce::String& text)
+    {
+        for (auto* child : content.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                if (button->getButtonText() == text)
+                    return button->onClick();
+
+        FAIL() << "no button " << text;
+    }
+
+    ScopedDocumentsDir documents;
+    juce::File presetFolder;
+    KestrelonProcessor processor;
+    std::unique_ptr<KestrelonEditor> editor;
+};
+} // namespace kestrelon::test

@@ -1,0 +1,197 @@
+#include "presets/PresetFixture.h"
+
+#include "editor/PluginLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kestrelon::test::PresetFixture;
+
+/** The selector's menu as text: "name#id", "---" for a separator, "[heading]", and
+    a "*" before a ticked item. */
+juce::StringArray describeMenu (const juce::PopupMenu& menu)
+{
+    juce::StringArray rows;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            rows.add ("---");
+        else if (item.isSectionHeader)
+            rows.add ("[" + item.text + "]");
+        else
+            rows.add ((item.isTicked ? "*" : "") + item.text + "#" + juce::String (item.itemID));
+    }
+
+    return rows;
+}
+
+class PresetListTest : public PresetFixture
+{
+protected:
+    /** A tree with every kind of entry the scan meets. */
+    void writeTree()
+    {
+        writePreset ("a.kstl_preset", "A", "{A}");
+        writePreset ("B folder/x.kstl_preset", "X", "{X}");
+        writeText ("broken.kstl_preset", "\x01 this is not XML");
+        writePreset ("c.KSTL_PRESET", "", "{C}");
+        writePreset ("d.xml", "D", "{D}");
+        writePreset ("User/Live/live.kstl_preset", "Live one", "{LIVE}");
+        writePreset ("User/u1.kstl_preset", "U1", "{U1}");
+        writePreset ("user/low.kstl_preset", "Low", "{LOW}");
+        writePreset ("zz.kstl_preset", "ZZ", "{ZZ}");
+        presetFolder.getChildFile ("Empty").createDirectory();
+        presetFolder.getChildFile ("Outer/Inner").createDirectory();
+        writePreset ("Outer/Inner/in.kstl_preset", "In", "{IN}");
+    }
+};
+
+TEST_F (PresetListTest, AnEmptyFolderGivesTheDefaultPresetAlone)
+{
+    openEditor();
+
+    const auto& list = manager().getPresetList();
+    EXPECT_EQ (list.getTagName(), "Vexmora_Vexmora-Kestrelon");
+    EXPECT_EQ (list.getNumAttributes(), 0);
+    ASSERT_EQ (list.getNumChildElements(), 1);
+    EXPECT_EQ (manager().getItemCounter(), 1);
+
+    const auto* node = list.getChildElement (0);
+    EXPECT_EQ (node->getTagName(), "preset1");
+    EXPECT_EQ (node->getStringAttribute ("uid"), "{04C6D348-F041-D486-003F-DD970C58DE41}");
+    EXPECT_EQ (node->getStringAttribute ("preset_name"), "default");
+    EXPECT_EQ (node->getStringAttribute ("itemId"), "1");
+    EXPECT_EQ (node->getStringAttribute ("is_user"), "0");
+    EXPECT_FALSE (node->hasAttribute ("preset_file"));
+    EXPECT_TRUE (processor.matchesParameterValues (*node));
+    EXPECT_EQ (processor.currentPresetUid, "{04C6D348-F041-D486-003F-DD970C58DE41}");
+
+    EXPECT_EQ (describeMenu (combo()->createPopupMenu()), juce::StringArray ("*default#1"));
+    EXPECT_EQ (combo()->getText(), "default");
+}
+
+TEST_F (PresetListTest, ScanNumbersDepthFirstInNameOrderAndMarksOnlyExactUserFolders)
+{
+    writeTree();
+    openEditor();
+
+    struct Expected { const char* uid; int itemId; const char* file; bool isUser; };
+    const Expected cases[] = {
+        { "{A}", 2, "a.kstl_preset", false },
+        { "{X}", 3, "B folder/x.kstl_preset", false },
+        // 4 is the broken file
+        { "{C}", 5, "c.KSTL_PRESET", false },                // capitals in the extension
+        { "{IN}", 6, "Outer/Inner/in.kstl_preset", false },
+        { "{LIVE}", 7, "User/Live/live.kstl_preset", false },  // a sub-folder of User
+        { "{U1}", 8, "User/u1.kstl_preset", true },
+        { "{LOW}", 9, "user/low.kstl_preset", false },       // User only in exact case
+        { "{ZZ}", 10, "zz.kstl_preset", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        cmn::PresetListEntry entry;
+        ASSERT_TRUE (manager().findPresetByUid (c.uid, entry)) << c.uid;
+        EXPECT_EQ (entry.itemId, c.itemId) << c.uid;
+        EXPECT_EQ (entry.preset_file, presetFolder.getChildFile (c.file)) << c.uid;
+        EXPECT_EQ (entry.is_user, c.isUser) << c.uid;
+        EXPECT_FALSE (entry.modified) << c.uid;
+    }
+
+    EXPECT_EQ (manager().getItemCounter(), 10);
+
+    // The unparsable file takes an id but holds only what the scan sets.
+    cmn::PresetListEntry broken;
+    ASSERT_TRUE (manager().findPresetByItemId (4, broken));
+    EXPECT_EQ (broken.preset_file, presetFolder.getChildFile ("broken.kstl_preset"));
+    EXPECT_TRUE (broken.uid.isEmpty());
+    EXPECT_FALSE (manager().findPresetByUid ("{D}", broken));   // .xml is not a preset
+
+    EXPECT_EQ (describeMenu (combo()->createPopupMenu()),
+               juce::StringArray ({ "*default#1", "A#2", "---", "[B folder]", "X#3", "(Unnamed preset)#5",
+                                    "---", "[Outer]", "---", "[Inner]", "In#6",
+                                    "---", "[User]", "---", "[Live]", "Live one#7", "U1#8",
+                                    "---", "[user]", "Low#9", "ZZ#10" }));
+}
+
+TEST_F (PresetListTest, FindersRejectAtOnceAndTheFirstOfTwoEqualUidsWins)
+{
+    writePreset ("a.kstl_preset", "First", "{SAME}");
+    const auto second = writePreset ("b.kstl_preset", "Second", "{SAME}");
+    openEditor();
+
+    cmn::PresetListEntry entry;
+    ASSERT_TRUE (manager().findPresetByUid ("{SAME}", entry));
+    EXPECT_EQ (entry.preset_name, "First");
+
+    EXPECT_FALSE (manager().findPresetByUid ("", entry));
+    EXPECT_FALSE (manager().findPresetByUid ("{same}", entry));   // uids are exact
+    EXPECT_FALSE (manager().findPresetByItemId (0, entry));
+    EXPECT_FALSE (manager().findPresetByItemId (manager().getItemCounter() + 1, entry));
+    EXPECT_TRUE (manager().findPresetByItemId (manager().getItemCounter(), entry));
+
+    // Files are found ignoring case, but only while they exist.
+    EXPECT_TRUE (manager().findPresetByFile (second.getFullPathName(), entry));
+    EXPECT_EQ (entry.preset_name, "Second");
+    ASSERT_TRUE (second.deleteFile());
+    EXPECT_FALSE (manager().findPresetByFile (second.getFullPathName(), entry));
+    EXPECT_FALSE (manager().findPresetByFile ("", entry));
+}
+
+TEST_F (PresetListTest, KnobChangesSetTheModifiedMarkAndReturningClearsIt)
+{
+    openEditor();
+    const auto drive = valueOf ("drive");
+
+    setParameter ("drive", 0.9f);
+    ASSERT_TRUE (kestrelon::test::runMessageLoopUntil ([this] { return combo()->modified; }));
+    EXPECT_TRUE (manager().isCurrentPresetModified());
+
+    setParameter ("drive", drive);
+    ASSERT_TRUE (kestrelon::test::runMessageLoopUntil ([this] { return ! combo()->modified; }));
+    EXPECT_FALSE (manager().isCurrentPresetModified());
+}
+
+//==============================================================================
+/** Whether any pixel of the area is close to the colour. */
+bool hasColourIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+
+            if (std::abs (p.getRed() - colour.getRed()) < 24 && std::abs (p.getGreen() - colour.getGreen()) < 24
+                && std::abs (p.getBlue() - colour.getBlue()) < 24)
+                return true;
+        }
+
+    return false;
+}
+
+TEST_F (PresetListTest, SelectorDrawsTheStarOnlyWhileModifiedAndTheNameBesideIt)
+{
+    openEditor();
+    const auto& lf = *cmn::PluginLookAndFeel::getInstance();
+    const juce::Rectangle<int> starArea (0, 1, 20, 24), nameArea (22, 1, 200, 24);
+
+    const auto plain = combo()->createComponentSnapshot (combo()->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (plain.getPixelAt (130, 13), lf.windowBackgroundColour);
+    EXPECT_FALSE (hasColourIn (plain, starArea, lf.highlightColour));
+    EXPECT_TRUE (hasColourIn (plain, nameArea, lf.textColour));
+
+    combo()->modified = true;
+    const auto starred = combo()->createComponentSnapshot (combo()->getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (hasColourIn (starred, starArea, lf.highlightColour));
+
+    // Nothing selected: frame, arrow and star, no name.
+    combo()->setSelectedId (-1, juce::dontSendNotification);
+    const auto empty = combo()->createComponentSnapshot (combo()->getLocalBounds(), true, 1.0f);
+    EXPECT_FALSE (hasColourIn (empty, nameArea, lf.textColour));
+    EXPECT_TRUE (hasColourIn (empty, starArea, lf.highlightColour));
+}
+} // namespace

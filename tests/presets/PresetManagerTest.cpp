@@ -1,0 +1,523 @@
+#include "presets/PresetFixture.h"
+
+#include "editor/DesktopEvents.h"
+#include "platform/ExternalOpener.h"
+#include "platform/SafeXmlReader.h"
+#include "presets/AskUserAboutDelete.h"
+#include "presets/AskUserAboutPresetName.h"
+#include "presets/AskUserAboutSaveChanges.h"
+#include "presets/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using cmn::PluginPresetManager;
+using kestrelon::test::PresetFixture;
+using kestrelon::test::runMessageLoopUntil;
+
+using SaveChanges = PluginPresetManager::AskUserAboutSaveChanges;
+using PresetName = PluginPresetManager::AskUserAboutPresetName;
+using DeleteQuestion = PluginPresetManager::AskUserAboutDelete;
+
+/** A user preset and a preset of another folder, with distinct "drive" values. */
+class PresetManagerTest : public PresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        factoryFile = writePreset ("Factory/f.kstl_preset", "Fat", "{F}", { { "drive", "0.7" } });
+        userFile = writePreset ("User/u.kstl_preset", "Mine", "{U}", { { "drive", "0.2" } });
+        openEditor();
+    }
+
+    int idOf (const juce::String& uid) const { return entryOf (uid).itemId; }
+
+    /** Makes the preset current through the selector, as a pick in the popup does. */
+    void load (const juce::String& uid)
+    {
+        manager().selectPreset (idOf (uid));
+        ASSERT_TRUE (runMessageLoopUntil ([this, uid] { return processor.currentPresetUid == uid; }));
+    }
+
+    void modify (float drive)
+    {
+        setParameter ("drive", drive);
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return combo()->modified; }));
+    }
+
+    /** The file's "drive" value; NaN when it cannot be read. */
+    static float storedDrive (const juce::File& file)
+    {
+        const auto xml = cmn::SafeXmlReader::parseFile (file);
+        return xml != nullptr ? (float) xml->getDoubleAttribute ("drive") : std::nanf ("");
+    }
+
+    juce::Array<juce::File> filesIn (const juce::String& folder) const
+    {
+        return presetFolder.getChildFile (folder).findChildFiles (juce::File::findFiles, false, "*");
+    }
+
+    juce::File factoryFile, userFile;
+};
+
+//==============================================================================
+enum class Answer { yes, no, cancel };
+
+struct SaveChangesCase
+{
+    const char* name;
+    const char* current;
+    Answer answer;
+    const char* question;
+    const char* expectedUid;     // current afterwards
+    float expectedDrive;
+    float storedUserDrive;
+};
+
+class SaveChangesTest : public PresetManagerTest,
+                        public ::testing::WithParamInterface<SaveChangesCase>
+{
+};
+
+TEST_P (SaveChangesTest, SelectingWhileModifiedAsksAndTheAnswerActs)
+{
+    const auto& c = GetParam();
+    const juce::String target = juce::String (c.current) == "{U}" ? "{F}" : "{U}";
+
+    load (c.current);
+    modify (0.4f);
+
+    manager().selectPreset (idOf (target));
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getParentComponent()->getName(), "Preset has changes");
+    EXPECT_EQ (question->getQuestion(), c.question);
+
+    clickButton (*question, c.answer == Answer::yes ? "Yes" : c.answer == Answer::no ? "No" : "Cancel");
+    settle();
+
+    // After "Yes" on a preset that is not a user preset the name is asked for.
+    if (auto* nameDialog = openDialog<PresetName>())
+    {
+        clickButton (*nameDialog, "Ok");
+        settle();
+    }
+
+    runMessageLoopUntil ([this, &c] { return processor.currentPresetUid == c.expectedUid; }, 1000);
+    EXPECT_EQ (processor.currentPresetUid, c.expectedUid);
+    EXPECT_FLOAT_EQ (valueOf ("drive"), c.expectedDrive);
+    EXPECT_FLOAT_EQ (storedDrive (userFile), c.storedUserDrive);
+    EXPECT_EQ (combo()->getSelectedId(), idOf (processor.currentPresetUid));
+}
+
+INSTANTIATE_TEST_SUITE_P (Answers, SaveChangesTest, ::testing::Values (
+    SaveChangesCase { "UserNo", "{U}", Answer::no, "Do you want to save changes?", "{F}", 0.7f, 0.2f },
+    SaveChangesCase { "UserCancel", "{U}", Answer::cancel, "Do you want to save changes?", "{U}", 0.4f, 0.2f },
+    SaveChangesCase { "UserYes", "{U}", Answer::yes, "Do you want to save changes?", "{F}", 0.7f, 0.4f },
+    SaveChangesCase { "OtherNo", "{F}", Answer::no, "Do you want to save changes as a new preset?", "{U}", 0.2f, 0.2f },
+    SaveChangesCase { "OtherCancel", "{F}", Answer::cancel, "Do you want to save changes as a new preset?", "{F}", 0.4f, 0.2f },
+    SaveChangesCase { "OtherYes", "{F}", Answer::yes, "Do you want to save changes as a new preset?", "{U}", 0.2f, 0.2f }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+/** "Yes" to the question about the changes to Fat before Mine is selected. */
+class SaveAsNewTest : public PresetManagerTest
+{
+protected:
+    PresetName* answerYesOnChangedFat()
+    {
+        load ("{F}");
+        modify (0.4f);
+        manager().selectPreset (idOf ("{U}"));
+
+        if (auto* question = openDialog<SaveChanges>())
+            clickButton (*question, "Yes");
+
+        settle();
+        return openDialog<PresetName>();
+    }
+};
+
+TEST_F (SaveAsNewTest, YesOnAnotherFoldersPresetSavesItAsNewThenSelectsTheTarget)
+{
+    auto* nameDialog = answerYesOnChangedFat();
+    ASSERT_NE (nameDialog, nullptr);
+    EXPECT_EQ (nameDialog->getParentComponent()->getName(), "Save Preset As");
+    clickButton (*nameDialog, "Ok");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+
+    const auto saved = presetFolder.getChildFile ("User/Fat(1).kstl_preset");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_FLOAT_EQ (storedDrive (saved), 0.4f);
+    EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
+    EXPECT_EQ (entryOf (PluginPresetManager::createPresetUid (saved.getFullPathName())).preset_name, "Fat(1)");
+}
+
+TEST_F (SaveAsNewTest, ClosingTheNameDialogDropsTheFollowUp)
+{
+    auto* nameDialog = answerYesOnChangedFat();
+    ASSERT_NE (nameDialog, nullptr);
+    clickButton (*nameDialog, "Cancel");
+    settle();
+    settle();
+
+    EXPECT_EQ (processor.currentPresetUid, "{F}");
+    EXPECT_TRUE (manager().isCurrentPresetModified());
+    EXPECT_EQ (filesIn ("User").size(), 1);
+}
+
+TEST_F (PresetManagerTest, ChoosingTheCurrentPresetWhileModifiedAsksAndNoReloadsIt)
+{
+    load ("{U}");
+    modify (0.4f);
+
+    manager().selectPreset (idOf ("{U}"));
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+    clickButton (*question, "No");
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! combo()->modified; }));
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.2f);
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+}
+
+TEST_F (PresetManagerTest, APickInThePopupAsksTheManagerNotTheSelector)
+{
+    load ("{U}");
+
+    // The preset already chosen, unchanged: nothing happens.
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{U}"), combo());
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{F}"), nullptr);
+    cmn::PluginPresetCombo::popupMenuFinished (0, combo());
+    settle();
+    EXPECT_EQ (openDialog<SaveChanges>(), nullptr);
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+
+    // With changes, even picking it again asks first.
+    modify (0.4f);
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{U}"), combo());
+    EXPECT_NE (openDialog<SaveChanges>(), nullptr);
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+}
+
+TEST_F (PresetManagerTest, ResetToDefaultsAsksFirstAndLoadsTheProcessorsDefaults)
+{
+    const auto defaultDrive = processor.defaultParameterValues.getDoubleAttribute ("drive");
+
+    // Re-selecting the default preset stores the current values into its list node.
+    setParameter ("drive", 0.9f);
+    manager().setCurrentPreset (cmn::PluginProcessor::defaultPresetUid);
+    setParameter ("drive", 0.3f);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return combo()->modified; }));
+
+    manager().resetToDefaultPreset();
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getQuestion(), "Do you want to save changes as a new preset?");
+    clickButton (*question, "No");
+
+    ASSERT_TRUE (runMessageLoopUntil ([this, defaultDrive] { return std::abs (valueOf ("drive") - defaultDrive) < 1e-6; }));
+}
+
+TEST_F (PresetManagerTest, PreviousAndNextStopAtTheEndsAndNeedACurrentPresetInTheList)
+{
+    // default 1, Fat 2, Mine 3
+    EXPECT_FALSE (manager().canSelectPreviousPreset());
+    EXPECT_TRUE (manager().canSelectNextPreset());
+
+    manager().selectNextPreset();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
+    manager().selectNextPreset();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+    EXPECT_FALSE (manager().canSelectNextPreset());
+    manager().selectNextPreset();
+    settle();
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+
+    manager().selectPreviousPreset();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
+    EXPECT_TRUE (editor->canSelectPreviousPreset());
+
+    // A current uid that is not in the list: nothing to step from, nothing asked.
+    processor.currentPresetUid = "{GONE}";
+    setParameter ("drive", 0.95f);
+    settle();
+    EXPECT_FALSE (manager().canSelectPreviousPreset());
+    EXPECT_FALSE (manager().canSelectNextPreset());
+    EXPECT_FALSE (manager().isCurrentPresetUser());
+    manager().selectPreset (idOf ("{U}"));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+    EXPECT_EQ (openDialog<SaveChanges>(), nullptr);
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, SaveWritesOverTheUserPresetAndEmptiesTheHistory)
+{
+    load ("{U}");
+    modify (0.4f);
+
+    ASSERT_TRUE (manager().saveCurrentPreset());
+    settle();
+
+    const auto xml = cmn::SafeXmlReader::parseFile (userFile);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("uid"), "{U}");
+    EXPECT_EQ (xml->getStringAttribute ("preset_name"), "Mine");
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("drive"), 0.4f);
+    EXPECT_EQ (presetFolder.getChildFile ("User").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_FALSE (combo()->modified);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.undoManager.canRedo());
+
+    // Presets outside a "User" folder are never written over.
+    load ("{F}");
+    modify (0.5f);
+    EXPECT_FALSE (manager().saveCurrentPreset());
+    EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
+}
+
+TEST_F (PresetManagerTest, AFailedSaveKeepsTheFileAndTheMark)
+{
+    load ("{U}");
+    modify (0.4f);
+
+    // The folder the preset lay in has gone: nothing can be written there.
+    const auto moved = presetFolder.getChildFile ("Elsewhere");
+    ASSERT_TRUE (presetFolder.getChildFile ("User").moveFileTo (moved));
+
+    EXPECT_FALSE (manager().saveCurrentPreset());
+    settle();
+    EXPECT_TRUE (combo()->modified);
+    EXPECT_FLOAT_EQ (storedDrive (moved.getChildFile ("u.kstl_preset")), 0.2f);
+}
+
+TEST_F (PresetManagerTest, SaveAsWritesANewUserPresetThatBecomesCurrent)
+{
+    load ("{F}");
+    modify (0.4f);
+    setParameter ("bass", 0.1f);
+
+    manager().askUserToSavePresetAs (nullptr);
+    auto* nameDialog = openDialog<PresetName>();
+    ASSERT_NE (nameDialog, nullptr);
+
+    auto* nameEditor = [nameDialog]() -> juce::TextEditor*
+    {
+        for (auto* child : nameDialog->getChildren())
+            if (auto* e = dynamic_cast<juce::TextEditor*> (child))
+                return e;
+        return nullptr;
+    }();
+
+    ASSERT_NE (nameEditor, nullptr);
+    EXPECT_EQ (nameEditor->getText(), "Fat(1)");
+    nameEditor->setText ("", false);     // cleared: saved as "My Preset"
+    clickButton (*nameDialog, "Ok");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid != "{F}"; }));
+
+    const auto file = presetFolder.getChildFile ("User/My Preset.kstl_preset");
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto entry = entryOf (processor.currentPresetUid);
+    EXPECT_EQ (processor.currentPresetUid, PluginPresetManager::createPresetUid (file.getFullPathName()));
+    EXPECT_EQ (entry.preset_name, "My Preset");
+    EXPECT_TRUE (entry.is_user);
+    EXPECT_FALSE (entry.modified);
+    EXPECT_EQ (combo()->getSelectedId(), entry.itemId);
+    EXPECT_EQ (combo()->getText(), "My Preset");
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.undoManager.canRedo());
+    EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
+}
+
+TEST_F (PresetManagerTest, AFailedSaveAsSaysWriteErrorAndChangesNothing)
+{
+    load ("{U}");
+    modify (0.4f);
+
+    // "User" becomes a file: the new preset cannot be written.
+    ASSERT_TRUE (presetFolder.getChildFile ("User").deleteRecursively());
+    ASSERT_TRUE (presetFolder.getChildFile ("User").replaceWithText ("x"));
+
+    EXPECT_FALSE (manager().saveAsNewPreset ("New"));
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+
+    juce::AlertWindow* alert = nullptr;
+    runMessageLoopUntil ([&alert]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                alert = window;
+
+        return alert != nullptr;
+    }, 2000);
+
+    if (kestrelon::test::hasDisplay())
+    {
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Write error!");
+        alert->exitModalState (0);
+        settle();
+    }
+}
+
+TEST_F (PresetManagerTest, DeleteAsksThenLoadsTheNeighbourAcrossFolders)
+{
+    writePreset ("User/v.kstl_preset", "Vee", "{V}", { { "drive", "0.9" } });
+    writePreset ("Zed/z.kstl_preset", "Zed", "{Z}", { { "drive", "0.1" } });
+    manager().rebuildPresetList();    // default 1, Fat 2, Mine 3, Vee 4, Zed 5
+
+    load ("{V}");
+    manager().askUserToDeletePreset();
+    auto* question = openDialog<DeleteQuestion>();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getParentComponent()->getName(), "Delete Preset");
+    EXPECT_EQ (question->getQuestion(), "Do you want to delete preset 'Vee'?");
+    clickButton (*question, "Ok");
+
+    // The one after it, in another folder and not a user preset.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{Z}"; }));
+    EXPECT_FALSE (presetFolder.getChildFile ("User/v.kstl_preset").exists());
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.1f);
+    EXPECT_EQ (combo()->getText(), "Zed");
+
+    // The last user preset in the list is the highest id after moving Zed away: its neighbour before.
+    ASSERT_TRUE (presetFolder.getChildFile ("Zed").deleteRecursively());
+    manager().rebuildPresetList();
+    load ("{U}");
+    EXPECT_TRUE (manager().deletePreset ("{U}"));
+    EXPECT_EQ (processor.currentPresetUid, "{F}");
+
+    // Presets that are not user presets are never deleted.
+    EXPECT_FALSE (manager().deletePreset ("{F}"));
+    EXPECT_FALSE (manager().deletePreset (cmn::PluginProcessor::defaultPresetUid));
+    EXPECT_TRUE (factoryFile.existsAsFile());
+}
+
+TEST_F (PresetManagerTest, DeleteRefusesAUserFlagOutsideAUserFolder)
+{
+    // A list node that claims to be a user preset elsewhere is not deleted.
+    cmn::PresetListEntry entry;
+    entry.uid = "{F}";
+    entry.is_user = true;
+    entry.preset_file = factoryFile;
+    EXPECT_FALSE (manager().isWritableUserPreset (entry));
+
+    entry.preset_file = juce::File ("/tmp/User/x.kstl_preset");
+    EXPECT_FALSE (manager().isWritableUserPreset (entry));
+
+    entry.preset_file = userFile;
+    EXPECT_TRUE (manager().isWritableUserPreset (entry));
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast)
+{
+    const juce::TemporaryFile dropFolder;
+    ASSERT_TRUE (dropFolder.getFile().createDirectory());
+    const auto drop = [&] (const juce::String& name, const juce::String& text)
+    {
+        auto file = dropFolder.getFile().getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file.getFullPathName();
+    };
+
+    const auto colliding = drop ("c.kstl_preset", "<Any uid=\"{U}\" preset_name=\"Mine\" extra=\"e\" drive=\"0.6\"/>");
+    const auto unique = drop ("u.KSTL_PRESET", "<Vexmora-Kestrelon uid=\"{NEW}\" preset_name=\"Fresh\" drive=\"0.3\"/>");
+    const auto notXml = drop ("n.kstl_preset", "\x01\x02 binary");
+    const auto other = drop ("o.txt", "<x/>");
+
+    EXPECT_TRUE (editor->isInterestedInFileDrag ({ other, colliding }));
+    EXPECT_FALSE (editor->isInterestedInFileDrag ({ other, "/a.kstl_preset/b" }));
+
+    editor->filesDropped ({ colliding, other, unique, notXml }, 0, 0);
+
+    // The colliding uid is replaced by one from the new path; the rest stays as it was.
+    const auto copy = presetFolder.getChildFile ("User/Mine(1).kstl_preset");
+    const auto copyXml = cmn::SafeXmlReader::parseFile (copy);
+    ASSERT_NE (copyXml, nullptr);
+    EXPECT_EQ (copyXml->getTagName(), "Any");
+    EXPECT_EQ (copyXml->getStringAttribute ("uid"), PluginPresetManager::createPresetUid (copy.getFullPathName()));
+    EXPECT_EQ (copyXml->getStringAttribute ("extra"), "e");
+    EXPECT_EQ (copyXml->getAttributeName (1), "preset_name");
+
+    const auto freshXml = cmn::SafeXmlReader::parseFile (presetFolder.getChildFile ("User/Fresh.kstl_preset"));
+    ASSERT_NE (freshXml, nullptr);
+    EXPECT_EQ (freshXml->getStringAttribute ("uid"), "{NEW}");
+
+    // Not XML: an element with only the name, under the tag of the item count then.
+    const auto droppedXml = cmn::SafeXmlReader::parseFile (presetFolder.getChildFile ("User/dropped_preset.kstl_preset"));
+    ASSERT_NE (droppedXml, nullptr);
+    EXPECT_EQ (droppedXml->getTagName(), "preset3");
+    EXPECT_EQ (droppedXml->getNumAttributes(), 1);
+    EXPECT_EQ (droppedXml->getStringAttribute ("preset_name"), "dropped_preset");
+
+    // The last one written is selected; having no uid it cannot be shown.
+    cmn::PresetListEntry dropped;
+    ASSERT_TRUE (manager().findPresetByFile (presetFolder.getChildFile ("User/dropped_preset.kstl_preset").getFullPathName(), dropped));
+    settle();
+    EXPECT_EQ (combo()->getText(), "");
+    EXPECT_EQ (filesIn ("User").size(), 4);
+}
+
+TEST_F (PresetManagerTest, ImportFindsAFreeUidWhenThePathDerivedOneIsTakenToo)
+{
+    // A preset already holds the uid that the copy's path would give.
+    const auto target = presetFolder.getChildFile ("User/Mine(1).kstl_preset");
+    writePreset ("Factory/g.kstl_preset", "Other", PluginPresetManager::createPresetUid (target.getFullPathName()));
+    manager().rebuildPresetList();
+
+    const juce::TemporaryFile dropped (".kstl_preset");
+    ASSERT_TRUE (dropped.getFile().replaceWithText ("<p uid=\"{U}\" preset_name=\"Mine\"/>"));
+    manager().importPresetFiles ({ dropped.getFile().getFullPathName() });
+
+    const auto xml = cmn::SafeXmlReader::parseFile (target);
+    ASSERT_NE (xml, nullptr);
+    const auto uid = xml->getStringAttribute ("uid");
+    EXPECT_NE (uid, "{U}");
+    EXPECT_NE (uid, PluginPresetManager::createPresetUid (target.getFullPathName()));
+    EXPECT_EQ (entryOf (uid).preset_name, "Mine(1)");
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, ClosingTheEditorWithADialogOpenIsSafe)
+{
+    load ("{U}");
+    manager().askUserToDeletePreset();
+    auto* question = openDialog<DeleteQuestion>();
+    ASSERT_NE (question, nullptr);
+
+    // "Ok" posts the deletion; the editor goes before it runs.
+    clickButton (*question, "Ok");
+    editor.reset();
+    settle();
+    EXPECT_TRUE (userFile.existsAsFile());
+
+    openEditor();
+    manager().askUserToSavePresetAs (nullptr);
+    ASSERT_NE (openDialog<PresetName>(), nullptr);
+    editor.reset();
+    settle();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (PresetManagerTest, OpenPresetFolderGoesThroughTheOpener)
+{
+    struct RecordingOpener : cmn::ExternalOpener
+    {
+        bool open (const juce::String& target) override { targets.add (target); return true; }
+        juce::StringArray targets;
+    } opener;
+
+    cmn::ExternalOpener::setForTesting (&opener);
+    ASSERT_TRUE (presetFolder.deleteRecursively());
+    manager().openPresetFolder();
+    cmn::ExternalOpener::setForTesting (nullptr);
+
+    EXPECT_TRUE (presetFolder.isDirectory());
+    EXPECT_EQ (opener.targets, juce::StringArray (presetFolder.getFullPathName()));
+}
+} // namespace

@@ -1,0 +1,230 @@
+#include "support/LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+
+namespace kestrelon::test
+{
+namespace
+{
+constexpr int pollIntervalMs = 50;
+constexpr int requestReadTimeoutMs = 5000;
+
+juce::String statusText (int status)
+{
+    switch (status)
+    {
+        case 200: return "OK";
+        case 302: return "Found";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default:  return "Status";
+    }
+}
+
+/** The request's head up to its blank line, or what came before the time-out. */
+juce::String readRequestHead (int client)
+{
+    juce::MemoryBlock head;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) requestReadTimeoutMs;
+
+    while (juce::Time::getMillisecondCounter() < end && head.toString().indexOf ("\r\n\r\n") < 0)
+    {
+        pollfd p { client, POLLIN, 0 };
+
+        if (::poll (&p, 1, pollIntervalMs) <= 0)
+            continue;
+
+        char buffer[1024];
+        const auto n = ::recv (client, buffer, sizeof (buffer), 0);
+
+        if (n <= 0)
+            break;
+
+        head.append (buffer, (size_t) n);
+    }
+
+    return head.toString();
+}
+} // namespace
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::text (const juce::String& body, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = body.toStdString();
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::redirect (const juce::String& location)
+{
+    Reply reply;
+    reply.status = 302;
+    reply.headers.set ("Location", location);
+    return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+
+    socklen_t length = sizeof (address);
+
+    if (listener < 0
+        || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+        || ::listen (listener, 16) != 0
+        || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+    {
+        jassertfalse;
+        return;
+    }
+
+    port = ntohs (address.sin_port);
+    acceptThread = std::thread ([this] { acceptLoop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    stopping = true;
+
+    if (acceptThread.joinable())
+        acceptThread.join();
+
+    for (auto& t : connectionThreads)
+        t.join();
+
+    if (listener >= 0)
+        ::close (listener);
+}
+
+void LoopbackHttpServer::setReply (const juce::String& path, Reply reply)
+{
+    const juce::ScopedLock sl (lock);
+    replies[path] = std::move (reply);
+}
+
+juce::String LoopbackHttpServer::url (const juce::String& path) const
+{
+    return "http://127.0.0.1:" + juce::String (port) + path;
+}
+
+int LoopbackHttpServer::getRequestCount (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = requestCounts.find (path);
+    return found == requestCounts.end() ? 0 : found->second;
+}
+
+juce::String LoopbackHttpServer::refusingUrl()
+{
+    // Bind a port and let it go: nothing listens there afterwards.
+    const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t length = sizeof (address);
+    ::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+    ::getsockname (s, reinterpret_cast<sockaddr*> (&address), &length);
+    ::close (s);
+    return "http://127.0.0.1:" + juce::String (ntohs (address.sin_port)) + "/";
+}
+
+void LoopbackHttpServer::acceptLoop()
+{
+    while (! stopping)
+    {
+        pollfd p { listener, POLLIN, 0 };
+
+        if (::poll (&p, 1, pollIntervalMs) <= 0)
+            continue;
+
+        const int client = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+
+        if (client >= 0)
+        {
+            const juce::ScopedLock sl (lock);
+            connectionThreads.emplace_back ([this, client] { serve (client); ::close (client); });
+        }
+    }
+}
+
+bool LoopbackHttpServer::sendAll (int client, const void* data, size_t size)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0 && ! stopping)
+    {
+        const auto n = ::send (client, bytes, size, MSG_NOSIGNAL);
+
+        if (n <= 0)
+            return false;
+
+        bytes += n;
+        size -= (size_t) n;
+    }
+
+    return size == 0;
+}
+
+void LoopbackHttpServer::serve (int client)
+{
+    const auto head = readRequestHead (client);
+    const auto path = head.upToFirstOccurrenceOf ("\r\n", false, false)
+                          .fromFirstOccurrenceOf (" ", false, false)
+                          .upToFirstOccurrenceOf (" ", false, false);
+    Reply reply = Reply::text ("not found", 404);
+
+    {
+        const juce::ScopedLock sl (lock);
+        ++requestCounts[path];
+
+        if (const auto found = replies.find (path); found != replies.end())
+            reply = found->second;
+    }
+
+    for (int waited = 0; waited < reply.headerDelayMs && ! stopping; waited += pollIntervalMs)
+        juce::Thread::sleep (pollIntervalMs);
+
+    juce::String header;
+    header << "HTTP/1.0 " << reply.status << " " << statusText (reply.status) << "\r\n"
+           << "Connection: close\r\n";
+
+    const auto announced = reply.announcedLength == -2 ? (juce::int64) reply.body.size() : reply.announcedLength;
+
+    if (announced >= 0)
+        header << "Content-Length: " << announced << "\r\n";
+
+    for (const auto& key : reply.headers.getAllKeys())
+        header << key << ": " << reply.headers[key] << "\r\n";
+
+    header << "\r\n";
+
+    if (! sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8()))
+        return;
+
+    const auto toSend = reply.stopAfterBytes >= 0 ? juce::jmin ((juce::int64) reply.body.size(), reply.stopAfterBytes)
+                                                  : (juce::int64) reply.body.size();
+
+    for (juce::int64 sent = 0; sent < toSend && ! stopping;)
+    {
+        const auto chunk = (size_t) juce::jmin ((juce::int64) 1024, toSend - sent);
+
+        if (! sendAll (client, reply.body.data() + sent, chunk))
+            return;
+
+        sent += (juce::int64) chunk;
+
+        if (reply.chunkDelayMs > 0)
+            juce::Thread::sleep (reply.chunkDelayMs);
+    }
+}
+} // namespace kestrelon::test

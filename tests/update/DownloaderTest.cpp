@@ -1,0 +1,340 @@
+#include "support/LoopbackHttpServer.h"
+#include "update/RecordingOpener.h"
+#include "support/ScopedEnvironment.h"
+
+#include "support/MessageLoop.h"
+#include "update/PluginLatestVersionDownloader.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+using namespace kestrelon::test;
+using cmn::PluginLatestVersionDownloader;
+
+/** A downloader that keeps every status text it shows. */
+class RecordingDownloader  : public PluginLatestVersionDownloader
+{
+public:
+    using PluginLatestVersionDownloader::PluginLatestVersionDownloader;
+
+    ~RecordingDownloader() override
+    {
+        stopThread (10000);   // showStatus() below must not run once this part has gone
+    }
+
+    std::vector<juce::String> getStatuses() const
+    {
+        const juce::ScopedLock sl (lock);
+        return statuses;
+    }
+
+protected:
+    void showStatus (const juce::String& text) override
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            statuses.push_back (text);
+        }
+
+        PluginLatestVersionDownloader::showStatus (text);
+    }
+
+private:
+    juce::CriticalSection lock;
+    std::vector<juce::String> statuses;
+};
+
+int modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+}
+
+class Downloader  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::Random random (7);
+
+        for (int i = 0; i < 20000; ++i)
+            installer.push_back ((char) random.nextInt (256));
+
+        sha256 = juce::SHA256 (installer.data(), installer.size()).toHexString();
+        auto reply = LoopbackHttpServer::Reply::text ({});
+        reply.body = installer;
+        server.setReply ("/dl/Kestrelon-1.0.1.exe", reply);
+
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    std::unique_ptr<RecordingDownloader> makeDownloader (const juce::String& url, juce::int64 size, const juce::String& checksum = {})
+    {
+        return std::make_unique<RecordingDownloader> (PluginLatestVersionDownloader::Order { url, size, checksum }, folder);
+    }
+
+    juce::Array<juce::File> filesWritten() const
+    {
+        return folder.findChildFiles (juce::File::findFiles, true);
+    }
+
+    ScopedNoProxy noProxy;
+    LoopbackHttpServer server;
+    RecordingOpener opener;
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("kestrelon-download-test", {}) };
+    std::string installer;
+    juce::String sha256;
+};
+
+TEST (DownloaderNames, ExtensionComesFromTheAddressesLastSegment)
+{
+    struct Case { const char* url; const char* extension; };
+
+    const Case cases[] {
+        { "https://a.example/dl/Kestrelon-1.0.1.exe", "exe" },
+        { "https://a.example/dl/kestrelon.tar.gz", "gz" },
+        { "https://a.example/dl/installer", "msi" },
+        { "https://a.example/dl/installer.", "" },
+        { "https://a.example/dl.v2/installer", "msi" },
+        { "https://a.example/dl/setup.AppImage", "AppImage" },
+        { "https://a.example/dl/setup.toolongext", "bin" },
+        { "https://a.example/dl/setup.e-x", "bin" },
+        { "https://a.example/dl/setup.exe?token=1", "bin" },
+        { "https://a.example/dl/setup.sh;rm", "bin" },
+        { "installer.deb", "deb" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginLatestVersionDownloader::extensionFor (c.url), c.extension) << c.url;
+}
+
+TEST (DownloaderNames, CollisionsGetNumberedNames)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("kestrelon-names-test", {});
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto* expected : { "Kestrelon10.exe", "Kestrelon10_1.exe", "Kestrelon10_2.exe" })
+    {
+        const auto file = PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "exe", 0);
+        EXPECT_EQ (file.getFileName(), expected);
+        ASSERT_TRUE (file.create());
+    }
+
+    EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "", 0).getFileName(), "Kestrelon10");
+    folder.deleteRecursively();
+}
+
+TEST (DownloaderNames, ProgressShowsPercentOrBytes)
+{
+    struct Case { juce::int64 count, total; const char* text; };
+
+    const Case cases[] {
+        { 5000, 20000, "Downloading...  25%" },
+        { 20000, 20000, "Downloading...  100%" },
+        { 1, 3, "Downloading...  33%" },
+        { 20000, 10000, "Downloading...  200%" },
+        { 100, 0, "Downloading...  100 bytes" },
+        { 2048, 0, "Downloading...  2.0 KB" },
+        { 3 * 1024 * 1024, -1, "Downloading...  3.0 MB" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginLatestVersionDownloader::progressText (c.count, c.total), c.text) << c.count << " of " << c.total;
+}
+
+TEST_F (Downloader, AGoodFileIsWrittenPrivatelyAndOpened)
+{
+    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), (juce::int64) installer.size(), sha256.toUpperCase());
+    downloader->run();
+
+    ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
+
+    const auto file = downloader->getSavedFile();
+    EXPECT_EQ (file.getFileName(), "Kestrelon10.exe");
+    EXPECT_EQ (file.getParentDirectory().getParentDirectory(), folder);
+    EXPECT_EQ (modeOf (file.getParentDirectory()), 0700);
+    EXPECT_EQ (modeOf (file), 0600);
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_TRUE (written == juce::MemoryBlock (installer.data(), installer.size()));
+
+    EXPECT_EQ (opener.getOpened(), std::vector<juce::String> { file.getFullPathName() });
+
+    const auto statuses = downloader->getStatuses();
+    ASSERT_GE (statuses.size(), 3u);
+    EXPECT_EQ (statuses.front(), "Downloading...");
+    EXPECT_EQ (statuses[statuses.size() - 2], "Downloading...  100%");
+    EXPECT_EQ (statuses.back(), "Downloading complete...");
+}
+
+TEST_F (Downloader, WithoutASizeTheStatusCountsBytes)
+{
+    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), 0);
+    downloader->run();
+
+    ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
+
+    const auto statuses = downloader->getStatuses();
+    ASSERT_GE (statuses.size(), 3u);
+
+    for (size_t i = 1; i + 1 < statuses.size(); ++i)
+        EXPECT_TRUE (statuses[i].endsWith ("KB") && ! statuses[i].containsChar ('%')) << statuses[i];
+}
+
+TEST_F (Downloader, AWrongSizeOrChecksumWritesNothing)
+{
+    struct Case { const char* what; juce::int64 size; juce::String checksum; };
+
+    const Case cases[] {
+        { "announced size smaller than the file", (juce::int64) installer.size() / 2, {} },
+        { "announced size larger than the file", (juce::int64) installer.size() + 1, {} },
+        { "another file's checksum", (juce::int64) installer.size(), juce::SHA256 (juce::String ("other")).toHexString() },
+        { "a checksum that is no checksum", 0, "not-hex" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), c.size, c.checksum);
+        downloader->run();
+
+        EXPECT_TRUE (downloader->getResult().failed()) << c.what;
+        EXPECT_TRUE (filesWritten().isEmpty()) << c.what;
+    }
+
+    // The percentage went past 100 on the way, as the file was twice the size announced.
+    auto halfSize = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), (juce::int64) installer.size() / 2);
+    halfSize->run();
+    const auto statuses = halfSize->getStatuses();
+    EXPECT_NE (std::find (statuses.begin(), statuses.end(), "Downloading...  200%"), statuses.end());
+    EXPECT_TRUE (opener.getOpened().empty());
+}
+
+TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
+{
+    auto cut = LoopbackHttpServer::Reply::text ({});
+    cut.body = installer;
+    cut.stopAfterBytes = 5000;
+    server.setReply ("/dl/cut.exe", cut);
+
+    auto huge = LoopbackHttpServer::Reply::text ("a small start");
+    huge.announcedLength = ((juce::int64) 1 << 30) + 1;   // over 1 GiB: refused before any of it is read
+    server.setReply ("/dl/huge.exe", huge);
+
+    const auto refused = LoopbackHttpServer::refusingUrl() + "x.exe";
+
+    struct Case { juce::String url, message; };
+
+    const Case cases[] {
+        { server.url ("/dl/cut.exe"), "Failed to download from: " + server.url ("/dl/cut.exe") },
+        { server.url ("/dl/missing.exe?key=secret"), "Failed to download from: " + server.url ("/dl/missing.exe") },
+        { refused, "Failed to download from: " + refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto downloader = makeDownloader (c.url, 0);
+        downloader->run();
+        EXPECT_EQ (downloader->getResult().getErrorMessage(), c.message);
+    }
+
+    // Over 1 GiB announced: refused before a byte of the body is taken.
+    auto tooLarge = makeDownloader (server.url ("/dl/huge.exe"), 0);
+    tooLarge->run();
+    EXPECT_EQ (tooLarge->getResult().getErrorMessage(), "Failed to download from: " + server.url ("/dl/huge.exe"));
+    EXPECT_EQ (tooLarge->getStatuses(), std::vector<juce::String> { "Downloading..." });
+
+    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (opener.getOpened().empty());
+}
+
+TEST_F (Downloader, AddressesOutsideHttpsAreRefusedBeforeConnecting)
+{
+    const auto path = server.url ("/dl/Kestrelon-1.0.1.exe").fromFirstOccurrenceOf ("://", false, false);
+
+    for (const auto& url : juce::StringArray { "ftp://" + path, "file:///bin/sh", "http://www.vexmora.example/dl/x.exe",
+                                               "gopher://" + path })
+    {
+        auto downloader = makeDownloader (url, 0);
+        downloader->run();
+        EXPECT_TRUE (downloader->getResult().failed()) << url;
+    }
+
+    EXPECT_EQ (server.getRequestCount ("/dl/Kestrelon-1.0.1.exe"), 0);
+    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (opener.getOpened().empty());
+}
+
+TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
+{
+    opener.filesOpen = false;
+
+    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), 0);
+    downloader->run();
+
+    ASSERT_TRUE (downloader->getResult().wasOk());
+    const auto opened = opener.getOpened();
+    ASSERT_EQ (opened.size(), 2u);
+    EXPECT_EQ (opened[0], downloader->getSavedFile().getFullPathName());
+    EXPECT_EQ (opened[1], server.url ("/dl/"));
+}
+
+TEST_F (Downloader, CancelInTheProgressWindowEndsTheTransferAndWritesNothing)
+{
+    auto slow = LoopbackHttpServer::Reply::text (juce::String::repeatedString ("s", 400 * 1024));
+    slow.chunkDelayMs = 50;   // about 20 seconds for the whole file
+    server.setReply ("/dl/slow.exe", slow);
+
+    auto downloader = makeDownloader (server.url ("/dl/slow.exe"), 400 * 1024);
+    downloader->launchThread (juce::Thread::Priority::normal);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return downloader->getStatuses().size() > 3; }, 10000));
+    EXPECT_TRUE (downloader->getAlertWindow()->isVisible());
+    EXPECT_EQ (downloader->getAlertWindow()->getName(), "Downloading New Version");
+
+    juce::Button* cancel = nullptr;
+
+    for (auto* child : downloader->getAlertWindow()->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            cancel = button;
+
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible(); }, 15000));
+    EXPECT_EQ (downloader->getResult().getErrorMessage(), "Canceled by user");
+    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (opener.getOpened().empty());
+}
+
+TEST_F (Downloader, DeletingADownloaderInFlightEndsIt)
+{
+    auto slow = LoopbackHttpServer::Reply::text (juce::String::repeatedString ("s", 400 * 1024));
+    slow.chunkDelayMs = 50;
+    server.setReply ("/dl/slow.exe", slow);
+
+    auto downloader = std::make_unique<PluginLatestVersionDownloader> (
+        PluginLatestVersionDownloader::Order { server.url ("/dl/slow.exe"), 0, {} }, folder);
+    downloader->launchThread (juce::Thread::Priority::normal);
+    runMessageLoopFor (500);
+    ASSERT_TRUE (downloader->isThreadRunning());
+
+    downloader.reset();
+    runMessageLoopFor (200);
+
+    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (opener.getOpened().empty());
+}
+} // namespace

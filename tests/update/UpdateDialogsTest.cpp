@@ -1,0 +1,239 @@
+#include "update/UpdateTestSupport.h"
+
+#include "editor/EditorFixture.h"
+#include "editor/PluginLookAndFeel.h"
+#include "update/PluginLatestVersionChecker.h"
+#include "update/PluginLatestVersionDownloader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kestrelon::test;
+using cmn::PluginLatestVersionUserDialog;
+using cmn::VersionIsAppOfDateDialog;
+using Rect = juce::Rectangle<int>;
+
+int numModalComponents()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+juce::Component* findChild (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getName() == name)
+            return child;
+
+    return nullptr;
+}
+
+TEST (UpdateMessage, LayoutOfTheMessageIconAndOkButton)
+{
+    struct Case { int width, height; Rect button, icon, text; };
+
+    const Case cases[] {
+        { 500, 200, { 182, 166, 129, 24 }, { 33, 33, 94, 94 }, { 150, 30, 340, 100 } },
+        { 100, 30, { 38, 10, 21, 10 }, { 10, 10, 0, 0 }, { 10, 30, 80, 0 } },
+        { 10, 10, { 10, 10, 0, 0 }, { 10, 10, 0, 0 }, { 10, 30, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        VersionIsAppOfDateDialog dialog (nullptr, "text");
+        dialog.setSize (c.width, c.height);
+        EXPECT_EQ (dialog.getOkButton().getBounds(), c.button) << c.width << "x" << c.height;
+        EXPECT_EQ (VersionIsAppOfDateDialog::getIconArea (c.width, c.height), c.icon) << c.width << "x" << c.height;
+        EXPECT_EQ (VersionIsAppOfDateDialog::getTextArea (c.width, c.height), c.text) << c.width << "x" << c.height;
+    }
+
+    VersionIsAppOfDateDialog dialog (nullptr, "text");
+    EXPECT_EQ (dialog.getBounds(), Rect (0, 0, 500, 200));
+    EXPECT_EQ (dialog.getOkButton().getButtonText(), "Ok");
+}
+
+TEST (UpdateMessage, TheTwoMessagesReadAsWritten)
+{
+    EXPECT_EQ (VersionIsAppOfDateDialog::getUpToDateText(),
+               "The current version of \"Vexmora-Kestrelon\" is up to date.");
+    EXPECT_EQ (VersionIsAppOfDateDialog::getNoInternetText(),
+               "No internet sites seem to be accessible from your computer. Before trying again, please check that "
+               "your network is working correctly, and make sure that any firewall/security software installed on "
+               "your machine isn't blocking your web connection.");
+}
+
+TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
+{
+    VersionIsAppOfDateDialog dialog (nullptr, VersionIsAppOfDateDialog::getNoInternetText());
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+    const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
+    const auto disc = juce::Colour (0x6600b0b9);
+
+    EXPECT_EQ (image.getPixelAt (5, 5), background);
+    const auto isDisc = [&] (int x, int y)
+    {
+        const auto expected = background.overlaidWith (disc), actual = image.getPixelAt (x, y);
+        return std::abs (expected.getRed() - actual.getRed()) <= 2 && std::abs (expected.getGreen() - actual.getGreen()) <= 2
+            && std::abs (expected.getBlue() - actual.getBlue()) <= 2;
+    };
+
+    EXPECT_TRUE (isDisc (40, 80));   // the disc's left side
+    EXPECT_TRUE (isDisc (80, 36));   // its top, above the "?"
+
+    // The "?" is a hole: down the disc's middle, the background shows through.
+    int holeRows = 0;
+
+    for (int y = 40; y < 120; ++y)
+        if (image.getPixelAt (80, y) == background)
+            ++holeRows;
+
+    EXPECT_GT (holeRows, 10);
+
+    // The long message wraps over several lines of the text rectangle.
+    int rowsWithText = 0;
+
+    for (int y = 30; y < 130; ++y)
+        for (int x = 150; x < 490; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+            {
+                ++rowsWithText;
+                break;
+            }
+
+    EXPECT_GT (rowsWithText, 40);
+}
+
+class UpdateMessageOverEditor  : public EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        runMessageLoopUntil ([] { return numModalComponents() == 0; });
+    }
+};
+
+TEST_F (UpdateMessageOverEditor, ShowsInTheOverlayHostAndItsOkClosesIt)
+{
+    VersionIsAppOfDateDialog::show (nullptr, "nothing");
+    EXPECT_EQ (numModalComponents(), 0);
+
+    VersionIsAppOfDateDialog::showUpToDate (editor.get());
+    auto messages = findUpdateMessages (*editor);
+    ASSERT_EQ (messages.size(), 1u);
+
+    auto* host = messages.front()->findParentComponentOfClass<cmn::FullClientDialog>();
+    EXPECT_EQ (host->getName(), "Latest Version Checker");
+    EXPECT_EQ (messages.front()->getMessageText(), VersionIsAppOfDateDialog::getUpToDateText());
+
+    messages.front()->getOkButton().triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return findUpdateMessages (*editor).empty(); }));
+}
+
+//==============================================================================
+class NewVersionDialog  : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (auto* window : findNewVersionWindows())
+            window->exitModalState (0);
+
+        runMessageLoopUntil ([] { return findNewVersionWindows().empty() && numModalComponents() == 0; });
+    }
+
+    juce::DialogWindow* showWindow (const juce::String& notes)
+    {
+        PluginLatestVersionUserDialog::show (*checker, "Vexmora-Kestrelon", notes);
+        runMessageLoopUntil ([] { return ! findNewVersionWindows().empty(); });
+        const auto windows = findNewVersionWindows();
+        return windows.empty() ? nullptr : windows.front();
+    }
+
+    juce::Button* button (juce::DialogWindow& window, const char* name)
+    {
+        return dynamic_cast<juce::Button*> (findChild (*window.getContentComponent(), name));
+    }
+
+    // No address to fetch: a download it starts fails at once, without a connection.
+    std::unique_ptr<cmn::PluginLatestVersionChecker> checker = std::make_unique<cmn::PluginLatestVersionChecker> ("");
+};
+
+TEST_F (NewVersionDialog, ChildrenTextsAndLayout)
+{
+    const auto notes = juce::String::repeatedString ("A long line of release notes. ", 200);
+    PluginLatestVersionUserDialog dialog (*checker, "Vexmora-Kestrelon", notes);
+    EXPECT_EQ (dialog.getBounds(), Rect (0, 0, 518, 269));
+
+    struct Child { const char* name; juce::String text; Rect bounds; };
+
+    const Child children[] {
+        { "Content Label", "A new version of 'Vexmora-Kestrelon' is available - would you like to download it?", { 88, 40, 397, 51 } },
+        { "Change Log Label", "Release Notes:", { 22, 92, 341, 24 } },
+        { "Change Log", notes, { 24, 112, 476, 102 } },
+        { "OK Button", "OK", { 340, 232, 70, 28 } },
+        { "Cancel Button", "Cancel", { 424, 232, 70, 28 } },
+    };
+
+    for (const auto& c : children)
+    {
+        auto* child = findChild (dialog, c.name);
+        ASSERT_NE (child, nullptr) << c.name;
+        EXPECT_EQ (childText (dialog, c.name), c.text) << c.name;
+        EXPECT_EQ (child->getBounds(), c.bounds) << c.name;
+        EXPECT_TRUE (child->isVisible()) << c.name;
+    }
+
+    auto* changeLog = dynamic_cast<juce::TextEditor*> (findChild (dialog, "Change Log"));
+    EXPECT_TRUE (changeLog->isReadOnly());
+    EXPECT_TRUE (changeLog->isMultiLine());
+    EXPECT_FALSE (changeLog->isCaretVisible());
+
+    // Long notes scroll inside the box; the dialog keeps its size.
+    EXPECT_GT (changeLog->getTextHeight(), changeLog->getHeight());
+    EXPECT_EQ (dialog.getBounds(), Rect (0, 0, 518, 269));
+}
+
+TEST_F (NewVersionDialog, CancelAndEscapeCloseWithoutADownload)
+{
+    auto* window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "A new version of 'Vexmora-Kestrelon' is available");
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_FALSE (window->isResizable());
+
+    button (*window, "Cancel Button")->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
+
+    window = showWindow ({});
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (childText (*window->getContentComponent(), "Change Log"), "");
+    static_cast<juce::Component*> (window)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
+
+    EXPECT_EQ (checker->getDownloader(), nullptr);
+}
+
+TEST_F (NewVersionDialog, OkClosesTheWindowAndStartsTheDownload)
+{
+    auto* window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+
+    button (*window, "OK Button")->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return findNewVersionWindows().empty() && checker->getDownloader() != nullptr; }));
+
+    auto* downloader = checker->getDownloader();
+    EXPECT_TRUE (runMessageLoopUntil ([downloader] { return ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible(); }));
+    EXPECT_TRUE (downloader->getResult().failed());
+}
+
+TEST_F (NewVersionDialog, OkAfterTheCheckerHasGoneOnlyCloses)
+{
+    auto* window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+
+    checker.reset();
+    button (*window, "OK Button")->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
+}
+} // namespace

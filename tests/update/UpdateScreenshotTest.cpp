@@ -1,0 +1,118 @@
+#include "update/UpdateTestSupport.h"
+
+#include "editor/EditorFixture.h"
+#include "editor/PluginLookAndFeel.h"
+#include "update/PluginLatestVersionChecker.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kestrelon::test;
+
+/** The editor as it shows on screen with the given windows over it, each drawn by
+    itself at its place relative to the editor, and saved as a PNG file. (Grabbing the
+    X screen instead would catch the windows of tests running alongside.) */
+juce::Image takeScreenshot (juce::Component& editor, const std::vector<juce::Component*>& windowsOnTop,
+                            const juce::File& file)
+{
+    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+    {
+        juce::Graphics g (image);
+
+        for (auto* window : windowsOnTop)
+        {
+            const auto place = window->getScreenPosition() - editor.getScreenPosition();
+            g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), place.x, place.y);
+        }
+    }
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        return {};
+
+    return image;
+}
+
+class UpdateScreenshot  : public EditorFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (auto* window : findNewVersionWindows())
+            window->exitModalState (0);
+
+        for (auto* message : findUpdateMessages (*editor))
+            cmn::closeEnclosingDialog (*message);
+
+        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        EditorFixture::TearDown();
+    }
+
+    const juce::File folder { juce::File (KESTRELON_BINARY_DIR).getChildFile ("update") };
+};
+
+TEST_F (UpdateScreenshot, TheNewVersionWindowOverTheEditor)
+{
+    ASSERT_TRUE (folder.createDirectory());
+
+    editor->setTopLeftPosition (200, 150);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    cmn::PluginLatestVersionUserDialog::show (*editor->getVersionChecker(), "Vexmora-Kestrelon",
+                                              "Version 1.0.1\n- A smoother drive stage\n- Presets load faster\n"
+                                              "- The spectrum display follows the window's size");
+    ASSERT_TRUE (runMessageLoopUntil ([] { return ! findNewVersionWindows().empty(); }));
+    runMessageLoopFor (1000);   // let both windows be mapped and painted
+
+    // The window centres itself on the screen; on a screen of any size, put it over the editor.
+    auto* window = findNewVersionWindows().front();
+    window->setCentrePosition (editor->getScreenBounds().getCentre());
+    runMessageLoopFor (200);
+
+    const auto content = window->getContentComponent()->getScreenBounds() - editor->getScreenPosition();
+    const auto shot = takeScreenshot (*editor, { window }, folder.getChildFile ("new-version-over-editor.png"));
+    ASSERT_TRUE (shot.isValid());
+
+    const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
+    EXPECT_EQ (shot.getPixelAt (content.getX() + 10, content.getBottom() - 10), background);
+
+    // The info icon stands at (20, 17, 64, 64) of the content.
+    int iconPixels = 0;
+
+    for (int y = 17; y < 81; ++y)
+        for (int x = 20; x < 84; ++x)
+            if (shot.getPixelAt (content.getX() + x, content.getY() + y) != background)
+                ++iconPixels;
+
+    EXPECT_GT (iconPixels, 200);
+
+    // The window lies over the editor, which still shows around it.
+    EXPECT_TRUE (editor->getLocalBounds().contains (content));
+}
+
+TEST_F (UpdateScreenshot, TheNoInternetMessageOverTheEditor)
+{
+    ASSERT_TRUE (folder.createDirectory());
+
+    editor->setTopLeftPosition (200, 150);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    cmn::VersionIsAppOfDateDialog::showNoInternet (editor.get());
+    runMessageLoopFor (1000);
+
+    const auto shot = takeScreenshot (*editor, {}, folder.getChildFile ("no-internet-message.png"));
+    ASSERT_TRUE (shot.isValid());
+    ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
+
+    const auto message = findUpdateMessages (*editor).front()->getScreenBounds() - editor->getScreenPosition();
+    EXPECT_EQ (shot.getPixelAt (message.getX() + 5, message.getY() + 5),
+               cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour);
+}
+} // namespace
