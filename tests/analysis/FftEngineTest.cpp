@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -129,10 +130,11 @@ TEST_P (FftSizes, EveryForwardPathMatchesADoublePrecisionDft)
     }
 }
 
-TEST_P (FftSizes, WidePathMatchesItsScalarTwinBitForBit)
+class FftWideSizes  : public FftSizes {};
+
+TEST_P (FftWideSizes, WidePathMatchesItsScalarTwinBitForBit)
 {
-    if (setup->wide == nullptr)
-        GTEST_SKIP() << "no 8-wide layout for this size";
+    ASSERT_NE (setup->wide, nullptr);
 
     AlignedFloats twin { length };
     fft_wide_forward_scalar (setup.get(), input.data, twin.data, work.data);
@@ -244,6 +246,18 @@ std::vector<SizeCase> supportedSizes()
 
 INSTANTIATE_TEST_SUITE_P (Engine, FftSizes, testing::ValuesIn (supportedSizes()), caseName);
 
+/** The sizes with an 8-wide layout: real N a multiple of 128. */
+std::vector<SizeCase> wideSizes()
+{
+    auto sizes = supportedSizes();
+    sizes.erase (std::remove_if (sizes.begin(), sizes.end(),
+                                 [] (const SizeCase& c) { return c.kind != fftReal || c.N % 128 != 0; }),
+                 sizes.end());
+    return sizes;
+}
+
+INSTANTIATE_TEST_SUITE_P (Engine, FftWideSizes, testing::ValuesIn (wideSizes()), caseName);
+
 //==============================================================================
 TEST (FftSetup, FactorisesAsTheEngineNeeds)
 {
@@ -281,6 +295,20 @@ TEST (FftSetup, RefusesSizesItCannotTransform)
 
     for (const auto& c : refused)
         EXPECT_EQ (fft_new_setup (c.N, c.kind), nullptr) << c.kind << " " << c.N;
+}
+
+TEST (FftSetup, HasTheWideTablesForRealMultiplesOf128Only)
+{
+    const std::pair<SizeCase, bool> cases[] = { { { fftReal, 4096 }, true }, { { fftReal, 640 }, true },
+                                                { { fftReal, 96 }, false }, { { fftReal, 800 }, false },
+                                                { { fftComplex, 4096 }, false } };
+
+    for (const auto& [c, wide] : cases)
+    {
+        SetupPtr s (fft_new_setup (c.N, c.kind));
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (s->wide != nullptr, wide) << c.kind << " " << c.N;
+    }
 }
 
 TEST (FftSetup, FinalizeTwiddlesStartAtOne)
