@@ -72,7 +72,7 @@ struct OursEngine
     float* work;
 };
 
-/** Our engine held to its 4-wide SSE path, beside the chosen one (8-wide AVX2 where
+/** Our engine held to its 4-wide SSE path, beside the chosen one (8-wide AVX2 and FMA where
     the size and the CPU allow it). */
 struct OursFourWideEngine  : OursEngine
 {
@@ -228,9 +228,9 @@ public:
         std::printf ("\n%-7s %10s %10s %10s %10s %11s %11s %11s %10s %10s %10s %10s\n",
                      "N", "ours ns", "4-wide ns", "FFTW ns", "JUCE ns", "ours/FFTW", "4-wide/FFTW", "ours/JUCE",
                      "err ours", "err 4-wide", "err FFTW", "err JUCE");
-        std::printf ("(ns per forward transform; ours = the path the engine chooses here, 8-wide AVX2 for real N\n"
-                     " a multiple of 128 on a CPU with AVX2; 4-wide = its SSE path; JUCE without its input copy;\n"
-                     " errors: largest |X - DFT| / |x|)\n");
+        std::printf ("(ns per forward transform; ours = the path the engine chooses here, 8-wide AVX2\n"
+                     " and FMA for real N a multiple of 128 on a CPU with both; 4-wide = its SSE path;\n"
+                     " JUCE without its input copy; errors: largest |X - DFT| / |x|)\n");
 
         for (int N : powerOfTwoSizes)
             printRow (N, true);

@@ -79,13 +79,14 @@ void fft_transform_ordered_scalar (const FftSetup*, const float* input, float* o
     8-wide path aside), for comparing the two. */
 void fft_transform_ordered_sse (const FftSetup*, const float* input, float* output, float* work, int direction);
 
-/** True when fft_transform_ordered takes the 8-wide AVX2 path for forward transforms
-    of this set-up (real N a multiple of 128, a CPU with AVX2, buffers 32-byte aligned). */
+/** True when fft_transform_ordered takes the 8-wide AVX2 and FMA path for forward
+    transforms of this set-up (real N a multiple of 128, a CPU with AVX2 and FMA,
+    buffers 32-byte aligned). */
 bool fft_has_wide_forward (const FftSetup*);
 
-/** The 8-wide forward transform (AVX2), and its twin on plain floats with the same
+/** The 8-wide forward transform (AVX2 and FMA), and its twin on plain floats with the same
     roundings; for set-ups with wide tables only, buffers 32-byte aligned (or a null
-    work buffer). The AVX2 one only where the CPU has AVX2. */
+    work buffer). The AVX2 one only where the CPU has both. */
 void fft_wide_forward_avx2 (const FftSetup*, const float* input, float* output, float* work);
 void fft_wide_forward_scalar (const FftSetup*, const float* input, float* output, float* work);
 

@@ -9,16 +9,16 @@ bool isWideAligned (const float* p)
     return p == nullptr || reinterpret_cast<uintptr_t> (p) % 32 == 0;
 }
 
-bool cpuHasAvx2()
+bool cpuHasAvx2AndFma()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
 } // namespace
 
 bool fft_has_wide_forward (const FftSetup* s)
 {
-    return s->wide != nullptr && cpuHasAvx2();
+    return s->wide != nullptr && cpuHasAvx2AndFma();
 }
 
 void fft_transform_ordered (const FftSetup* s, const float* input, float* output, float* work, int direction)

@@ -1,4 +1,6 @@
-// The 8-wide transform built for AVX2 (this file alone is compiled with -mavx2).
+// The 8-wide transform built for AVX2 and FMA (this file alone is compiled with -mavx2
+// -mfma, and without contraction: it fuses only the multiply-adds the templates ask for,
+// as its scalar twin does).
 //
 // Every inline function this file takes from a header would be compiled for AVX2 too,
 // and the linker may keep any one copy of an inline function for the whole program. So
@@ -22,6 +24,8 @@ inline FftAvxVector vAdd (FftAvxVector a, FftAvxVector b)           { return _mm
 inline FftAvxVector vSub (FftAvxVector a, FftAvxVector b)           { return _mm256_sub_ps (a, b); }
 inline FftAvxVector vMul (FftAvxVector a, FftAvxVector b)           { return _mm256_mul_ps (a, b); }
 inline FftAvxVector vMul (FftAvxVector a, float s)                  { return _mm256_mul_ps (a, _mm256_set1_ps (s)); }
+inline FftAvxVector vMulAdd (FftAvxVector a, FftAvxVector b, FftAvxVector c)  { return _mm256_fmadd_ps (a, b, c); }
+inline FftAvxVector vMulSub (FftAvxVector a, FftAvxVector b, FftAvxVector c)  { return _mm256_fmsub_ps (a, b, c); }
 
 inline void vTranspose8 (FftAvxVector (&v)[8])
 {

@@ -42,7 +42,7 @@ inline Complex8<V> sub (Complex8<V> a, Complex8<V> b)   { return { vSub (a.re, b
 template <typename V>
 inline Complex8<V> times (Complex8<V> a, V c, V s)
 {
-    return { vSub (vMul (a.re, c), vMul (a.im, s)), vAdd (vMul (a.re, s), vMul (a.im, c)) };
+    return { vMulSub (a.re, c, vMul (a.im, s)), vMulAdd (a.re, s, vMul (a.im, c)) };
 }
 
 /** a e^(-i pi / 4), a e^(-i pi / 2) and a e^(-3 i pi / 4). */
@@ -96,6 +96,8 @@ using ::vAdd;
 using ::vSub;
 using ::vMul;
 using ::vZero;
+using ::vMulAdd;
+using ::vMulSub;
 
 /** One float, for the 8-point DFT on single values. */
 struct Lane
