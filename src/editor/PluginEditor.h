@@ -162,8 +162,6 @@ protected:
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
 
-    /** The preset selector, which the toolbar places; it goes before the manager. */
-
     juce::Rectangle<int> spectrumArea;
 
     // Last, so that it goes first: a check in flight ends before anything it reports to.
