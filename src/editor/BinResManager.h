@@ -56,6 +56,9 @@ public:
     static std::unique_ptr<juce::XmlElement> parseSvg (const juce::MemoryBlock& bytes);
 
     static constexpr int infoIconId = 28;
+
+    /** The product icon: the main menu's header, the about box and the window icon. */
+    static constexpr int productIconId = 29;
 };
 
 } // namespace cmn

@@ -1,9 +1,13 @@
 #include "editor/PluginEditor.h"
 
+#include "app/StndlPluginApp.h"
 #include "editor/FullClientDialog.h"
-#include "editor/BinResManager.h"
+#include "editor/MainMenuContent.h"
+#include "editor/MainMenuHeader.h"
+#include "editor/PluginAboutBox.h"
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginLookAndFeel.h"
+#include "editor/PluginPromoBar.h"
 #include "editor/PluginRightPanel.h"
 #include "editor/PluginSidePanel.h"
 #include "editor/PluginToolbar.h"
@@ -37,6 +41,10 @@ constexpr int labelWidth = 50;
 constexpr int labelHeight = 15;
 constexpr int leftmostLabelX = 3;
 
+constexpr float menuFontScale = 1.1f;
+constexpr float menuRowScale = 2.5f;
+constexpr int menuTextInset = 12;
+
 float fractionOf (int position, int length) noexcept
 {
     // A display of no size has no meaningful fraction: 0 instead of NaN.
@@ -55,49 +63,6 @@ int placeAlong (int areaStart, int areaLength, float fraction, int panelLength) 
     start = juce::jmax (start, areaStart);
     return juce::jmin (start, areaStart + areaLength - panelLength);
 }
-
-// The side panel: 250 wide (its default) with a 60-pixel header, no shadow.
-constexpr int sidePanelHeaderWidth = 250;
-constexpr int sidePanelHeaderHeight = 60;
-
-/** The side panel's header until the main menu brings its own: the accent strip
-    with the product icon at its left. */
-class SidePanelHeader  : public juce::Component
-{
-public:
-    SidePanelHeader() : logo (BinResManager::getImage (productIconId))
-    {
-        setSize (sidePanelHeaderWidth, sidePanelHeaderHeight);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (PluginLookAndFeel::getInstance()->accentColour);
-
-        if (! logo.isValid())
-            return;
-
-        const auto top = juce::jmin (getHeight(), logoTop);
-        const auto boxHeight = juce::jmin (getHeight() - top, logoSize);
-        g.drawImage (logo, juce::Rectangle<int> (juce::jmin (getWidth(), boxHeight / 2), top, logoSize, boxHeight).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
-    }
-
-private:
-    static constexpr int productIconId = 29;
-    static constexpr int logoTop = 15;
-    static constexpr int logoSize = 30;
-
-    juce::Image logo;
-};
-
-/** The side panel's content until the main menu brings its own: the empty list area. */
-class SidePanelContent  : public juce::Component
-{
-public:
-    SidePanelContent()                          { setOpaque (true); }
-    void paint (juce::Graphics& g) override     { g.fillAll (PluginLookAndFeel::getInstance()->rowColours[0]); }
-};
 
 juce::String shortEngineName (const juce::String& engine)
 {
@@ -121,6 +86,10 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
 
+    fillMainMenuItems();
+    menuFont = PluginLookAndFeel::getInstance()->mainFont;
+    menuFont.setHeight (menuFont.getHeight() * menuFontScale);
+
     createSidePanel();
 
     toolbar = std::make_unique<PluginToolbar> (*this);
@@ -128,6 +97,9 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
     statusBar = std::make_unique<PluginStatusBar> (*this);
     addAndMakeVisible (*statusBar);
+
+    promoBar = std::make_unique<PluginPromoBar> (*this);
+    addAndMakeVisible (*promoBar);
 
     rightPanel = std::make_unique<PluginRightPanel> (*this);
     addChildComponent (*rightPanel);
@@ -160,10 +132,10 @@ void PluginEditor::createSidePanel()
     sidePanel->setDismissOnClickOutside (true);
     sidePanel->isAnimated = true;
 
-    auto header = std::make_unique<SidePanelHeader>();
+    auto header = std::make_unique<MainMenuHeader>();
     sidePanel->titleBarHeight = header->getHeight();
     sidePanel->setTitleBarComponent (std::move (header), true);
-    sidePanel->setContent (std::make_unique<SidePanelContent>());
+    sidePanel->setContent (std::make_unique<MainMenuContent> (*this, getMenuRowHeight()));
 
     addAndMakeVisible (*sidePanel);
 
@@ -282,7 +254,7 @@ void PluginEditor::resized()
     if (isInitialised)
         processor.lastEditorSize = { getWidth(), getHeight() };
 
-    const auto layout = computeLayout (getWidth(), getHeight(), 0,
+    const auto layout = computeLayout (getWidth(), getHeight(), promoBar != nullptr ? PluginPromoBar::barHeight : 0,
                                        rightPanel != nullptr ? rightPanel->getWidth() : 0,
                                        rightPanel != nullptr && rightPanel->isVisible());
 
@@ -291,6 +263,9 @@ void PluginEditor::resized()
 
     if (statusBar != nullptr)
         statusBar->setBounds (layout.statusBar);
+
+    if (promoBar != nullptr)
+        promoBar->setBounds (layout.promoBar);
 
     if (rightPanel != nullptr)
         rightPanel->setBounds (layout.rightPanel);
@@ -301,6 +276,16 @@ void PluginEditor::resized()
         spectrumPanel->setBounds (spectrumArea);
 
     placeControlPanel();
+}
+
+void PluginEditor::removePromoBar()
+{
+    if (promoBar == nullptr)
+        return;
+
+    removeChildComponent (promoBar.get());
+    promoBar.reset();
+    resized();
 }
 
 //==============================================================================
@@ -456,5 +441,122 @@ void PluginEditor::askUserToDeletePreset()
 bool PluginEditor::isCurrentPresetUser() const
 {
     return presetManager != nullptr && presetManager->isCurrentPresetUser();
+}
+
+//==============================================================================
+void PluginEditor::fillMainMenuItems()
+{
+    const auto standalone = juce::JUCEApplicationBase::isStandaloneApp();
+
+    if (standalone)
+    {
+        menuItems.push_back ({ "Audio/MIDI Settings...", [this]
+        {
+            postToEditor ([] (PluginEditor& editor)
+            {
+                if (auto* window = editor.findParentComponentOfClass<StndlPluginFrameWnd>())
+                    if (auto* holder = window->getPluginHolder())
+                        holder->showAudioSettingsDialog (editor);
+            });
+        } });
+    }
+
+    menuItems.push_back ({ "Reset to defaults", [this]
+    {
+        if (presetManager != nullptr)
+            presetManager->resetToDefaultPreset();
+    } });
+
+    menuItems.push_back ({ "Open preset folder...", [this]
+    {
+        if (presetManager != nullptr)
+            presetManager->openPresetFolder();
+    } });
+
+    menuItems.push_back ({ "Check for latest update...", [this]
+    {
+        postToEditor ([] (PluginEditor& editor) { editor.checkForLatestUpdate(); });
+    } });
+
+    menuItems.push_back ({ "About...", [this] { PluginAboutBox::show (*this); } });
+
+    if (standalone)
+    {
+        menuItems.push_back ({ "Quit", []
+        {
+            // The same as the system's quit request: state first, open dialogs closed.
+            if (auto* app = dynamic_cast<StndlPluginApp*> (juce::JUCEApplicationBase::getInstance()))
+                app->systemRequestedQuit();
+        } });
+    }
+}
+
+const std::vector<MainMenuItem>& PluginEditor::getMainMenuItems() const
+{
+    return menuItems;
+}
+
+int PluginEditor::getMenuRowHeight() const noexcept
+{
+    return juce::roundToInt (menuFont.getHeight() * menuRowScale);
+}
+
+void PluginEditor::postToEditor (std::function<void (PluginEditor&)> action)
+{
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<PluginEditor> (this), action]
+    {
+        if (editor != nullptr)
+            action (*editor);
+    });
+}
+
+int PluginEditor::getNumRows()
+{
+    return (int) getMainMenuItems().size();
+}
+
+void PluginEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    const auto& lf = *PluginLookAndFeel::getInstance();
+
+    if (rowIsSelected)
+        lf.fillRowBackground (g, 0, 0, width, height, 1);
+
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    g.setFont (menuFont);
+    g.setColour (lf.textColour);
+    g.drawText (getMainMenuItems()[(size_t) row].text,
+                juce::Rectangle<int> (menuTextInset, 0, juce::jmax (width - 2 * menuTextInset, 0), juce::jmax (height, 0)),
+                juce::Justification::centredLeft, true);
+}
+
+void PluginEditor::selectedRowsChanged (int lastRowSelected)
+{
+    if (sidePanel == nullptr)
+        return;
+
+    sidePanel->showOrHide (false);
+
+    // Clearing the selection reports itself here again, with no row.
+    if (auto* content = dynamic_cast<MainMenuContent*> (sidePanel->getContent()))
+        content->getList().deselectAllRows();
+
+    if (! juce::isPositiveAndBelow (lastRowSelected, getNumRows()))
+        return;
+
+    postToEditor ([lastRowSelected] (PluginEditor& editor)
+    {
+        const auto& items = editor.getMainMenuItems();
+
+        if (juce::isPositiveAndBelow (lastRowSelected, (int) items.size()) && items[(size_t) lastRowSelected].action)
+            items[(size_t) lastRowSelected].action();
+    });
+}
+
+juce::MouseCursor PluginEditor::getMouseCursorForRow (int)
+{
+    return juce::MouseCursor::PointingHandCursor;
 }
 } // namespace cmn

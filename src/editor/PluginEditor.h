@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/MainMenuItem.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ class PluginControlPanel;
 class PluginRightPanel;
 class SpectrumPanel;
 class PluginStatusBar;
+class PluginPromoBar;
 class PluginSidePanel;
 class PluginToolbar;
 class PluginPresetManager;
@@ -32,13 +34,20 @@ class PluginPresetManager;
     A product editor derives from it and supplies its control panel through
     createControlPanel(). Construction has two steps: the constructor, then
     initialise(), which the processor calls after giving the editor its size.
+
+    The editor is also the model of the main menu's list: choosing an entry closes
+    the side panel and runs the entry's action one message-loop turn later.
     Message thread only.
 */
 class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::ListBoxModel,
                      public PluginLatestVersionChecker::Listener,
                      public juce::FileDragAndDropTarget
 {
 public:
+    class MainMenuHeader;
+    class MainMenuContent;
+
     explicit PluginEditor (PluginProcessor& processor);
     ~PluginEditor() override;
 
@@ -47,6 +56,9 @@ public:
 
     /** A new control panel for this editor, owned by the caller; nullptr for none. */
     virtual std::unique_ptr<PluginControlPanel> createControlPanel() = 0;
+
+    /** The main menu's entries, in display order. */
+    virtual const std::vector<MainMenuItem>& getMainMenuItems() const;
 
     /** The second construction step: builds the control panel and its controls, raises
         the editor to its minimum size and sets the resize limits. From then on every
@@ -58,6 +70,7 @@ public:
     PluginRightPanel* getRightPanel() const noexcept            { return rightPanel.get(); }
     SpectrumPanel* getSpectrumPanel() const noexcept            { return spectrumPanel.get(); }
     PluginStatusBar* getStatusBar() const noexcept              { return statusBar.get(); }
+    PluginPromoBar* getPromoBar() const noexcept                { return promoBar.get(); }
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
@@ -118,6 +131,10 @@ public:
         text is the display's own (SpectrumPanel::frequencyLabelText). */
     std::vector<FrequencyLabel> getFrequencyLabels() const;
 
+    /** Takes the promotion bar out and deletes it, and gives its space to the other
+        parts; does nothing once it is gone. */
+    void removePromoBar();
+
     //==============================================================================
     /** Selects the window's rendering engine; 10 selects none. */
     void setRenderMode (int mode);
@@ -140,6 +157,18 @@ public:
     PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
 
     //==============================================================================
+    /** The font of the main menu's rows. */
+    const juce::Font& getMenuFont() const noexcept              { return menuFont; }
+
+    /** The height of a main-menu row: two and a half times the menu font's. */
+    int getMenuRowHeight() const noexcept;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    juce::MouseCursor getMouseCursorForRow (int row) override;
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
@@ -157,10 +186,13 @@ protected:
     std::unique_ptr<PluginSidePanel> sidePanel;
     std::unique_ptr<PluginRightPanel> rightPanel;
     std::unique_ptr<PluginToolbar> toolbar;
+    juce::Font menuFont;
+    std::vector<MainMenuItem> menuItems;
     bool isInitialised = false;
     std::unique_ptr<SpectrumPanel> spectrumPanel;
     std::unique_ptr<PluginControlPanel> controlPanel;
     std::unique_ptr<PluginStatusBar> statusBar;
+    std::unique_ptr<PluginPromoBar> promoBar;
 
     juce::Rectangle<int> spectrumArea;
 
@@ -168,6 +200,10 @@ protected:
     std::unique_ptr<PluginLatestVersionChecker> versionChecker;
 
 private:
+    void fillMainMenuItems();
+
+    /** Runs an action on the editor one message-loop turn later, if it still exists. */
+    void postToEditor (std::function<void (PluginEditor&)> action);
     void createSidePanel();
     void sidePanelShownOrHidden (bool isShowing);
 

@@ -24,9 +24,10 @@ juce::String MakerSite::getMakerSiteUrl()
 
 juce::String MakerSite::getProductPageUrl (int index)
 {
-    static constexpr const char* pages[numProductPages] { "products/ashgrove-compressor/",
-                                                          "products/tidemark-chorus/",
-                                                          "products/cinderfall-fuzz/" };
+    // In the order of the promotion bar's banners: Harrier, Merlin, Osprey.
+    static constexpr const char* pages[numProductPages] { "products/harrier-bass-fuzz/",
+                                                          "products/merlin-studio-compressor/",
+                                                          "products/osprey-amp-and-cabinet/" };
 
     if (index < 0 || index >= numProductPages)
         return {};

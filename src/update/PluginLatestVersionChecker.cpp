@@ -14,6 +14,48 @@ constexpr int stopTimeoutMs = 20000;
 // A failed probe is told at once; the thread has only to close its request.
 constexpr int noInternetDelayMs = 1;
 
+// The version document is two levels deep; JUCE's JSON parser recurses once a level,
+// so a reply of nothing but brackets could exhaust the worker's stack.
+constexpr int maxReplyNesting = 32;
+
+/** True when no array or object in the text (strings left aside) is nested deeper than
+    the limit. */
+bool isNestedAtMost (const juce::String& text, int limit)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
 struct ReplyEntry
 {
     juce::String version, notes, url, size, sha256;
@@ -152,7 +194,8 @@ void PluginLatestVersionChecker::run()
 
     juce::String body;
 
-    if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes))
+    if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes)
+        && isNestedAtMost (body, maxReplyNesting))
     {
         auto reply = juce::JSON::parse (body);
         const juce::ScopedLock lock (replyLock);

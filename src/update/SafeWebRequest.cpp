@@ -72,11 +72,17 @@ juce::String SafeWebRequest::getHost (const juce::String& address)
 
 bool SafeWebRequest::isPermittedAddress (const juce::String& address)
 {
-    // No white space, control characters or anything outside ASCII: such an
-    // address reads differently to different parsers.
+    // No white space, control characters, backslashes or anything outside ASCII,
+    // and no user name before the host: such an address reads differently to
+    // different parsers, so the host checked here might not be the one connected to.
     for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p <= ' ' || *p >= 0x7f)
+        if (*p <= ' ' || *p >= 0x7f || *p == '\\')
             return false;
+
+    const auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
+
+    if (authority.containsChar ('@'))
+        return false;
 
     const auto scheme = getScheme (address);
     const auto host = getHost (address);

@@ -173,6 +173,19 @@ bool KestrelonApp::clickCloseButton() const
     return clickMouse ({ getWindowGeometry().width - 17, 13 });
 }
 
+bool KestrelonApp::saveScreenScreenshot (const juce::File& pngFile) const
+{
+    return Subprocess::run ({ "import", "-display", environment.at ("DISPLAY"), "-window", "root",
+                              pngFile.getFullPathName() }, {}, 20000).has_value()
+        && pngFile.existsAsFile();
+}
+
+bool KestrelonApp::isWindowShowing (const juce::String& title) const
+{
+    const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" });
+    return found.has_value() && found->trim().isNotEmpty();
+}
+
 bool KestrelonApp::clickMouse (juce::Point<int> position) const
 {
     return xdotool ({ "mousemove", "--window", windowId, juce::String (position.x), juce::String (position.y),

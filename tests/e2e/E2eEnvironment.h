@@ -72,6 +72,9 @@ public:
 
     KestrelonApp (const VirtualDisplay& display, const JackServer& jack, const Sandbox& sandbox, const juce::File& logFile);
 
+    /** Adds a variable to the program's environment; takes effect at start(). */
+    void setEnvironmentVariable (const juce::String& name, const juce::String& value)  { environment[name] = value; }
+
     bool start();
 
     /** Waits for the main window to show; false after the time-out. */
@@ -80,6 +83,12 @@ public:
     Geometry getWindowGeometry() const;
     bool moveWindow (int x, int y) const;
     bool saveScreenshot (const juce::File& pngFile) const;
+
+    /** A screenshot of the whole screen, for windows besides the main one. */
+    bool saveScreenScreenshot (const juce::File& pngFile) const;
+
+    /** True while a visible window has exactly this title. */
+    bool isWindowShowing (const juce::String& title) const;
 
     /** Clicks the close button at the right end of the window's title bar. */
     bool clickCloseButton() const;

@@ -63,13 +63,7 @@ TEST_F (EditorEndToEnd, PedalFaceShowsAndADraggedKnobChangesTheParameterAndTheSo
     ASSERT_TRUE (app.start());
     ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
 
-    // The window is the editor inside the frame's border and title bar.
-    const auto geometry = app.getWindowGeometry();
-    const auto border = (geometry.width - editorWidth) / 2;
-    const auto titleBar = geometry.height - editorHeight - 2 * border;
-    ASSERT_GE (border, 0);
-    ASSERT_GT (titleBar, 0);
-    const juce::Point<int> editorOrigin { border, border + titleBar };
+    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
 
     const auto levelBeforeDrag = playTone();
     EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("editor-window.png")));

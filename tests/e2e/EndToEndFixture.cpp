@@ -67,4 +67,36 @@ juce::AudioBuffer<float> EndToEndFixture::playThroughProgram (const juce::AudioB
     EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000)) << "the recording did not finish";
     return probe->getRecording();
 }
+
+::testing::AssertionResult EndToEndFixture::findEditor (const KestrelonApp& app, int editorWidth, int editorHeight)
+{
+    const auto geometry = app.getWindowGeometry();
+    const auto border = (geometry.width - editorWidth) / 2;
+    const auto titleBar = geometry.height - editorHeight - 2 * border;
+
+    if (border < 0 || titleBar <= 0)
+        return ::testing::AssertionFailure() << "the window (" << geometry.width << " x " << geometry.height
+                                             << ") does not frame an editor of " << editorWidth << " x " << editorHeight;
+
+    editorOrigin = { border, border + titleBar };
+    return ::testing::AssertionSuccess();
+}
+
+juce::Image EndToEndFixture::screenshot (const KestrelonApp& app, const juce::String& name) const
+{
+    const auto file = artifacts.getChildFile (name + ".png");
+    EXPECT_TRUE (app.saveScreenshot (file)) << name;
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+juce::Colour EndToEndFixture::editorPixel (const juce::Image& image, juce::Point<int> inEditor) const
+{
+    const auto p = editorOrigin + inEditor;
+    return image.getPixelAt (p.x, p.y);
+}
+
+bool EndToEndFixture::clickInEditor (const KestrelonApp& app, juce::Point<int> inEditor) const
+{
+    return app.clickMouse (editorOrigin + inEditor);
+}
 } // namespace kestrelon::e2e

@@ -43,11 +43,28 @@ protected:
         connected to it) and records as many frames of its output. */
     juce::AudioBuffer<float> playThroughProgram (const juce::AudioBuffer<float>& signal, int framesToRecord);
 
+    /** Finds the editor of the given size in the program's window, which frames it with
+        a border and a title bar, and keeps its top-left corner in editorOrigin. */
+    ::testing::AssertionResult findEditor (const KestrelonApp& app, int editorWidth, int editorHeight);
+
+    /** Saves a screenshot of the program's window as <name>.png among the artifacts
+        and loads it back for a look at its pixels. */
+    juce::Image screenshot (const KestrelonApp& app, const juce::String& name) const;
+
+    /** A pixel of a screenshot, at a point of the editor. */
+    juce::Colour editorPixel (const juce::Image& image, juce::Point<int> inEditor) const;
+
+    /** Clicks a point of the editor. */
+    bool clickInEditor (const KestrelonApp& app, juce::Point<int> inEditor) const;
+
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<JackServer> jack;
     std::unique_ptr<JackProbe> probe;
     std::unique_ptr<Sandbox> sandbox;
+
+    /** The editor's top-left corner in the window, once findEditor() has found it. */
+    juce::Point<int> editorOrigin;
 
 private:
     juce::String probeClientName;

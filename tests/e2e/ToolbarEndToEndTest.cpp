@@ -76,20 +76,6 @@ protected:
         return recording.getRMSLevel (0, 0, recording.getNumSamples());
     }
 
-    /** Saves a screenshot under the name and loads it back for a look at its pixels. */
-    juce::Image screenshot (KestrelonApp& app, const juce::String& name)
-    {
-        const auto file = artifacts.getChildFile (name + ".png");
-        EXPECT_TRUE (app.saveScreenshot (file)) << name;
-        return juce::ImageFileFormat::loadFrom (file);
-    }
-
-    juce::Colour editorPixel (const juce::Image& image, juce::Point<int> p) const
-    {
-        const auto q = editorOrigin + p;
-        return image.getPixelAt (q.x, q.y);
-    }
-
     /** True while an overlay dialog's grey veil lies over the editor. */
     bool isVeiled (const juce::Image& image) const
     {
@@ -118,13 +104,7 @@ protected:
         return {};
     }
 
-    bool click (KestrelonApp& app, juce::Point<int> inEditor) const
-    {
-        return app.clickMouse (editorOrigin + inEditor);
-    }
-
     juce::AudioBuffer<float> tone;
-    juce::Point<int> editorOrigin;
 };
 
 TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKeyboard)
@@ -152,12 +132,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
     ASSERT_TRUE (startConnectedToProbe (app));
 
-    const auto geometry = app.getWindowGeometry();
-    const auto border = (geometry.width - editorWidth) / 2;
-    const auto titleBar = geometry.height - editorHeight - 2 * border;
-    ASSERT_GE (border, 0);
-    ASSERT_GT (titleBar, 0);
-    editorOrigin = { border, border + titleBar };
+    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
 
     // At start the input is muted, and the toolbar says so in red.
     const auto muted = playTone ("muted");
@@ -165,14 +140,14 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     EXPECT_TRUE (isRed (editorPixel (screenshot (app, "toolbar-start"), noticeFill))) << "no input-muted notice";
 
     // The notice opens the audio setup; its toggle lets the input through.
-    ASSERT_TRUE (click (app, noticeFill));
+    ASSERT_TRUE (clickInEditor (app, noticeFill));
     std::optional<juce::Point<int>> panel;
     EXPECT_TRUE (waitUntil ([&] { return (panel = findAudioSetupPanel (screenshot (app, "audio-setup-open"))).has_value(); }, 10000))
         << "no audio setup dialog";
     ASSERT_TRUE (panel.has_value());
     std::cout << "audio setup panel at " << panel->toString() << "\n";
 
-    ASSERT_TRUE (click (app, *panel + muteToggle));
+    ASSERT_TRUE (clickInEditor (app, *panel + muteToggle));
     EXPECT_TRUE (waitUntil ([&] { return ! isRed (editorPixel (screenshot (app, "audio-setup-unmuted"), noticeFill)); }, 10000))
         << "the notice stayed";
 
@@ -197,10 +172,10 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     const auto levelAfterDrag = rmsOf (playTone ("after-drag"));
     screenshot (app, "after-drag");
 
-    ASSERT_TRUE (click (app, undoButton));
+    ASSERT_TRUE (clickInEditor (app, undoButton));
     const auto levelAfterUndo = rmsOf (playTone ("after-undo"));
 
-    ASSERT_TRUE (click (app, redoButton));
+    ASSERT_TRUE (clickInEditor (app, redoButton));
     const auto levelAfterRedo = rmsOf (playTone ("after-redo"));
     screenshot (app, "after-redo");
 
@@ -212,7 +187,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
 
     // "Save preset as", the name typed at the keyboard: a user preset file in the
     // documents folder of the test's home, and the selector shows it.
-    ASSERT_TRUE (click (app, saveAsButton));
+    ASSERT_TRUE (clickInEditor (app, saveAsButton));
     EXPECT_TRUE (waitUntil ([&] { return isVeiled (screenshot (app, "save-as-open")); }, 10000)) << "no name dialog";
     ASSERT_TRUE (app.pressKey ("ctrl+a"));
     ASSERT_TRUE (app.typeText ("Fat Bass"));
@@ -226,10 +201,10 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "saved-fat-bass")); }, 10000));
 
     // Previous steps to the built-in default preset, next back to "Fat Bass".
-    ASSERT_TRUE (click (app, previousButton));
+    ASSERT_TRUE (clickInEditor (app, previousButton));
     const auto levelOnPrevious = rmsOf (playTone ("previous"));
     screenshot (app, "previous");
-    ASSERT_TRUE (click (app, nextButton));
+    ASSERT_TRUE (clickInEditor (app, nextButton));
     const auto levelOnNext = rmsOf (playTone ("next"));
     screenshot (app, "next");
 
@@ -238,7 +213,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     EXPECT_NEAR (levelOnNext / levelAfterRedo, 1.0f, 0.01f) << "next did not bring back the saved preset";
 
     // The menu button slides the side panel in, dimming the rest; Escape closes it.
-    ASSERT_TRUE (click (app, menuButton));
+    ASSERT_TRUE (clickInEditor (app, menuButton));
     EXPECT_TRUE (waitUntil ([&]
     {
         const auto image = screenshot (app, "side-panel-open");

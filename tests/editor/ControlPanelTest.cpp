@@ -97,14 +97,14 @@ protected:
 
 TEST_F (ControlPanelDrag, FollowsThePointerInsideTheSpectrumArea)
 {
-    // Spectrum area (0, 30, 973, 520); the default centre (0.5, 0) puts the panel at the top.
+    // Spectrum area (0, 30, 973, 460); the default centre (0.5, 0) puts the panel at the top.
     ASSERT_EQ (panel->getBounds(), juce::Rectangle<int> (60, 30, 853, 206));
 
     drag ({ 50.0f, 100.0f }, juce::ModifierKeys::leftButtonModifier);
 
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (110, 130, 853, 206));
     EXPECT_FLOAT_EQ (processor.controlPanelCentre.x, 536.0f / 973.0f);
-    EXPECT_FLOAT_EQ (processor.controlPanelCentre.y, 203.0f / 520.0f);
+    EXPECT_FLOAT_EQ (processor.controlPanelCentre.y, 203.0f / 460.0f);
     EXPECT_EQ (panel->hookCalls, 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F (ControlPanelDrag, PastTheEdgeStopsAtTheEdgeWithClampedFractions)
 
     drag ({ -2000.0f, 900.0f }, juce::ModifierKeys::leftButtonModifier);
 
-    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 344, 853, 206));
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 284, 853, 206));
     EXPECT_EQ (processor.controlPanelCentre, juce::Point<float> (0.0f, 1.0f));
 }
 

@@ -52,15 +52,15 @@ TEST (PluginEditor, ChildBounds)
     auto* rightPanel = editor->getRightPanel();
     ASSERT_NE (rightPanel, nullptr);
     EXPECT_FALSE (rightPanel->isVisible());
-    EXPECT_EQ (rightPanel->getBounds(), juce::Rectangle<int> (723, 30, 250, 540));
-    EXPECT_EQ (editor->getSpectrumArea(), juce::Rectangle<int> (0, 30, 973, 520));
+    EXPECT_EQ (rightPanel->getBounds(), juce::Rectangle<int> (723, 30, 250, 480));
+    EXPECT_EQ (editor->getSpectrumArea(), juce::Rectangle<int> (0, 30, 973, 460));
     EXPECT_EQ (editor->getControlPanel()->getBounds(), juce::Rectangle<int> (60, 30, 853, 206));
 
     // A shown right panel narrows the spectrum display from the next layout on;
     // its close icon hides it again.
     rightPanel->setVisible (true);
     editor->resized();
-    EXPECT_EQ (editor->getSpectrumArea(), juce::Rectangle<int> (0, 30, 723, 520));
+    EXPECT_EQ (editor->getSpectrumArea(), juce::Rectangle<int> (0, 30, 723, 460));
     EXPECT_EQ (rightPanel->getCloseButton()->getBounds(), juce::Rectangle<int> (222, 2, 26, 26));
     rightPanel->getCloseButton()->triggerClick();
     kestrelon::test::runMessageLoopUntil ([&] { return ! rightPanel->isVisible(); }, 1000);
@@ -93,8 +93,8 @@ TEST (PluginEditor, ControlPanelPlacementAndFractions)
 
     const struct { juce::Point<float> centre; juce::Point<int> size; juce::Point<int> position; } cases[] {
         { { 0.5f, 0.0f }, { 973, 600 },   { 60, 30 } },     // centred, touching the top of the display
-        { { 0.5f, 0.5f }, { 1400, 900 },  { 274, 337 } },
-        { { 1.0f, 1.0f }, { 1400, 900 },  { 547, 644 } },   // bottom-right corner, inside
+        { { 0.5f, 0.5f }, { 1400, 900 },  { 274, 307 } },
+        { { 1.0f, 1.0f }, { 1400, 900 },  { 547, 584 } },   // bottom-right corner, inside
         { { 0.0f, 0.0f }, { 1400, 900 },  { 0, 30 } },
         { { 0.5f, 0.0f }, { 700, 600 },   { -153, 30 } },   // wider than the display: right-aligned
     };
@@ -107,10 +107,10 @@ TEST (PluginEditor, ControlPanelPlacementAndFractions)
         EXPECT_EQ (panel->getPosition(), c.position);
     }
 
-    // Fractions of the spectrum area (0, 30, 1400, 820), clamped to 0..1.
+    // Fractions of the spectrum area (0, 30, 1400, 760), clamped to 0..1.
     editor->setSize (1400, 900);
     const auto origin = editor->getScreenPosition();
-    EXPECT_EQ (editor->controlPanelCentreToFraction (origin + juce::Point<int> (350, 30 + 205)), juce::Point<float> (0.25f, 0.25f));
+    EXPECT_EQ (editor->controlPanelCentreToFraction (origin + juce::Point<int> (350, 30 + 190)), juce::Point<float> (0.25f, 0.25f));
     EXPECT_EQ (editor->controlPanelCentreToFraction (origin + juce::Point<int> (-10, 2000)), juce::Point<float> (0.0f, 1.0f));
     EXPECT_EQ (editor->controlPanelCentreToFraction (origin + juce::Point<int> (5000, 0)), juce::Point<float> (1.0f, 0.0f));
 
@@ -130,15 +130,15 @@ TEST (PluginEditor, FrequencyLabels)
                                        "1.3 kHz", "2.5 kHz", "5.0 kHz", "10.0 kHz" };
     ASSERT_EQ (labels.size(), (size_t) expected.size());
 
-    // Plot area (3, 33, 967, 514); each 50 x 15 box is centred on its grid line and
-    // sits under the display (y = 550), the leftmost no further left than x = 3.
+    // Plot area (3, 33, 967, 454); each 50 x 15 box is centred on its grid line and
+    // sits under the display (y = 490), the leftmost no further left than x = 3.
     for (size_t i = 0; i < labels.size(); ++i)
     {
         const auto f = (double) processor.spectrumGridFrequencies[i];
         const auto x = juce::jmax (3, juce::roundToInt (3.0 + 967.0 * std::log (f / 20.0) / std::log (1000.0) - 25.0));
 
         EXPECT_EQ (labels[i].text, expected[(int) i]);
-        EXPECT_EQ (labels[i].box, juce::Rectangle<int> (x, 550, 50, 15)) << labels[i].text;
+        EXPECT_EQ (labels[i].box, juce::Rectangle<int> (x, 490, 50, 15)) << labels[i].text;
     }
 
     EXPECT_EQ (labels[0].box.getX(), 3);

@@ -37,9 +37,9 @@ protected:
 
 TEST_F (PluginStatusBarTest, LayoutOfA973By30Bar)
 {
-    // The editor at its first size, 973 x 600, puts its bar along the bottom.
+    // The editor at its first size, 973 x 600, puts its bar over the promotion bar.
     ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 973, 600));
-    ASSERT_EQ (statusBar().getBounds(), juce::Rectangle<int> (0, 570, 973, 30));
+    ASSERT_EQ (statusBar().getBounds(), juce::Rectangle<int> (0, 510, 973, 30));
 
     EXPECT_EQ (statusBar().getInputMeter().getBounds(), juce::Rectangle<int> (0, 0, 180, 30));
     EXPECT_EQ (statusBar().getOutputMeter().getBounds(), juce::Rectangle<int> (763, 0, 180, 30));

@@ -133,6 +133,8 @@ TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
         { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)) },
         { "same version", Reply::text (entry (juce::String (R"("version": "1.0.0", )") + url)) },
         { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)) },
+        { "reply nested too deep", Reply::text (juce::String::repeatedString ("[", 30000)
+                                                 + newer + juce::String::repeatedString ("]", 30000)) },
         { "reply over 64 KiB", Reply::text (newer.replace ("{ \"Linux\"", "{ \"pad\": \"" + juce::String::repeatedString ("p", 70000) + "\", \"Linux\"")) },
     };
 
@@ -145,15 +147,17 @@ TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
 
 TEST_F (UpdateCheck, ANewerVersionOpensTheNewVersionWindowWithItsNotes)
 {
+    // Brackets inside a text are no nesting: the notes may hold any number of them.
+    const auto notes = "Fixes the \\\"tuner\\\". " + juce::String::repeatedString ("[{", 40);
     server.setReply (documentPath, LoopbackHttpServer::Reply::text (
-        entry (R"("version": "1.0.1", "url": "https://www.vexmora.example/k.run", "notes": "Fixes the tuner.",
+        entry (R"("version": "1.0.1", "url": "https://www.vexmora.example/k.run", "notes": ")" + notes + R"(",
                   "size": "12345", "sha256": "ab")")));
 
     ASSERT_EQ (describe (check()), describe (Outcome::newVersion));
 
     auto* window = findNewVersionWindows().front();
     EXPECT_EQ (window->getName(), "A new version of 'Vexmora-Kestrelon' is available");
-    EXPECT_EQ (childText (*window->getContentComponent(), "Change Log"), "Fixes the tuner.");
+    EXPECT_EQ (childText (*window->getContentComponent(), "Change Log"), notes.replace ("\\\"", "\""));
 
     auto* checker = editor->getVersionChecker();
     EXPECT_EQ (checker->getDownloadUrl(), "https://www.vexmora.example/k.run");

@@ -1,0 +1,275 @@
+#include "EndToEndFixture.h"
+#include "FilterState.h"
+
+#include "support/LoopbackHttpServer.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace kestrelon::e2e
+{
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int period = 256;
+constexpr const char* probeName = "e2e-menu-probe";
+
+constexpr int editorWidth = 973;
+constexpr int editorHeight = 600;
+constexpr int waitMs = 15000;
+
+// Places in the editor at 973 x 600: the toolbar's menu button, the main menu's rows
+// in the open side panel (under its 60-pixel header, 44 pixels each), the level knob.
+const juce::Point<int> menuButton { 21, 15 };
+const juce::Point<int> insideMenuList { 120, 400 };     // below the six rows
+const juce::Point<int> menuHeader { 100, 10 };
+const juce::Point<int> toolbarRight { 900, 15 };        // an empty stretch of the toolbar
+const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
+
+juce::Point<int> menuRow (int row)      { return { 125, 60 + 44 * row + 22 }; }
+
+enum Row { audioSettingsRow, resetRow, presetFolderRow, updateRow, aboutRow, quitRow };
+
+// The about box (400 x 380) centred in the editor; a point of its empty bottom band.
+const juce::Point<int> aboutBoxBottom { (editorWidth - 400) / 2 + 200, (editorHeight - 380) / 2 + 370 };
+
+// The "No" of the save-changes question (600 x 180, centred): the second of three buttons.
+const juce::Point<int> saveChangesNo { (editorWidth - 600) / 2 + 295, (editorHeight - 180) / 2 + 158 };
+
+// The promotion bar along the bottom, and its dismiss button in the top-right corner.
+constexpr int promoBarTop = 540;
+const juce::Point<int> promoDismiss { 961, promoBarTop + 12 };
+
+const juce::Colour menuBackground { 0xff17212b };
+const juce::Colour accent { 0xff276899 };
+const juce::Colour editorBackground { 0xff0e1621 };
+const juce::Colour plainToolbar { 0xff17212b };
+
+class MainMenuEndToEnd : public EndToEndFixture
+{
+protected:
+    void SetUp() override
+    {
+        // One folder of screenshots and logs per test.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        setUpRig (juce::String ("main-menu-") + test->name(), sampleRate, period, probeName);
+    }
+
+    /** Starts the program on the probe and finds the editor inside its window. */
+    ::testing::AssertionResult start (KestrelonApp& app)
+    {
+        if (auto started = startConnectedToProbe (app); ! started)
+            return started;
+
+        return findEditor (app, editorWidth, editorHeight);
+    }
+
+    /** Waits until a screenshot, kept under the name, shows what the check looks for. */
+    bool waitForScreen (KestrelonApp& app, const juce::String& name, const std::function<bool (const juce::Image&)>& check) const
+    {
+        return waitUntil ([&] { return check (screenshot (app, name)); }, waitMs);
+    }
+
+    bool isMenuOpen (const juce::Image& image) const
+    {
+        return editorPixel (image, insideMenuList) == menuBackground && editorPixel (image, menuHeader) == accent;
+    }
+
+    /** An overlay dialog lays its light veil over the whole editor: the dark toolbar
+        turns brighter than it is on its own. */
+    bool isVeiled (const juce::Image& image) const
+    {
+        return editorPixel (image, toolbarRight).getBrightness() > plainToolbar.getBrightness() + 0.05f;
+    }
+
+    /** Opens the side panel with the menu button and chooses an entry. */
+    void choose (KestrelonApp& app, Row row, const juce::String& name) const
+    {
+        ASSERT_TRUE (clickInEditor (app, menuButton));
+        ASSERT_TRUE (waitForScreen (app, name + "-menu", [this] (const juce::Image& i) { return isMenuOpen (i); }))
+            << "the menu did not open";
+        ASSERT_TRUE (clickInEditor (app, menuRow (row)));
+    }
+
+    /** Waits for the editor's first paint, kept as a screenshot under the name. */
+    bool waitForEditor (KestrelonApp& app, const juce::String& name) const
+    {
+        return waitForScreen (app, name, [this] (const juce::Image& i) { return editorPixel (i, toolbarRight) == plainToolbar; });
+    }
+};
+
+//==============================================================================
+// About, the audio setup, Reset to defaults after a knob turn (asking first), then Quit, which must
+// leave the settings as closing the window does: state, position and device set-up.
+TEST_F (MainMenuEndToEnd, AboutAudioSettingsResetToDefaultsAndQuitByMouse)
+{
+    {
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
+        settings.setValue ("filterState", makeFilterState ({ { "level", 0.5f } }));
+        settings.setValue ("posX", 40);
+        settings.setValue ("posY", 40);
+        ASSERT_TRUE (settings.save());
+    }
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (start (app));
+    ASSERT_TRUE (waitForEditor (app, "start"));
+
+    // The side panel with the menu, then "About...".
+    choose (app, aboutRow, "about");
+    EXPECT_TRUE (waitForScreen (app, "about", [this] (const juce::Image& i)
+    {
+        return isVeiled (i) && editorPixel (i, aboutBoxBottom) == editorBackground && ! isMenuOpen (i);
+    })) << "no about box";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitForScreen (app, "about-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
+
+    // "Audio/MIDI Settings..." shows the audio setup over the editor.
+    choose (app, audioSettingsRow, "audio-settings");
+    EXPECT_TRUE (waitForScreen (app, "audio-settings", [this] (const juce::Image& i) { return isVeiled (i) && ! isMenuOpen (i); }))
+        << "no audio setup";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitForScreen (app, "audio-settings-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
+
+    // A knob turned, then "Reset to defaults": the changed sound is not thrown away
+    // without asking; "No" drops it.
+    const auto knob = editorOrigin + levelKnobCentre;
+    ASSERT_TRUE (app.dragMouse (knob, knob.translated (0, -50)));
+    screenshot (app, "knob-turned");
+
+    choose (app, resetRow, "reset");
+    ASSERT_TRUE (waitForScreen (app, "reset-question", [this] (const juce::Image& i) { return isVeiled (i); }))
+        << "Reset to defaults did not ask about the changed sound";
+    ASSERT_TRUE (clickInEditor (app, saveChangesNo));
+    EXPECT_TRUE (waitForScreen (app, "reset-done", [this] (const juce::Image& i) { return ! isVeiled (i); }));
+
+    // "Quit" from a moved window.
+    ASSERT_TRUE (app.moveWindow (260, 190));
+    choose (app, quitRow, "quit");
+    EXPECT_EQ (app.waitForExit (30000), 0) << "Quit did not end the program cleanly";
+
+    auto settings = openSettings();
+    EXPECT_EQ (settings.getIntValue ("posX"), 260);
+    EXPECT_EQ (settings.getIntValue ("posY"), 190);
+    const auto setUp = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (setUp, nullptr);
+    EXPECT_EQ (setUp->getStringAttribute ("audioInputDeviceName"), probeName);
+    EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+
+    const auto stored = readFilterState (settings.getValue ("filterState"));
+    EXPECT_FLOAT_EQ (stored.at ("level"), 0.5f) << "the reset sound was not what Quit stored";
+}
+
+//==============================================================================
+TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
+{
+    // The site and the connectivity probe's site both on the loopback server.
+    const juce::String versionDocument ("/Vexmora-Kestrelon.json");
+    const auto offer = [] (const juce::String& version)
+    {
+        return test::LoopbackHttpServer::Reply::text ("{ \"Linux\": { \"version\": \"" + version + "\", "
+                                                      "\"notes\": \"Warmer bass.\", "
+                                                      "\"url\": \"http://127.0.0.1:1/Kestrelon-" + version + ".run\", "
+                                                      "\"size\": \"1000\" } }");
+    };
+
+    test::LoopbackHttpServer server;
+    server.setReply ("/", test::LoopbackHttpServer::Reply::text ("ok"));
+    server.setReply (versionDocument, offer ("1.0.1"));
+    ASSERT_TRUE (saveProbeAsAudioDevice());
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    app.setEnvironmentVariable ("KESTRELON_UPDATE_SITE", server.url ("/"));
+    app.setEnvironmentVariable ("KESTRELON_PROBE_SITES", server.url ("/"));
+    ASSERT_TRUE (start (app));
+    ASSERT_TRUE (waitForEditor (app, "start"));
+
+    // A newer version on the server: the new-version window of its own.
+    const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
+    choose (app, updateRow, "newer");
+    EXPECT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
+    EXPECT_TRUE (app.saveScreenScreenshot (artifacts.getChildFile ("new-version-window.png")));
+    EXPECT_GT (server.getRequestCount (versionDocument), 0);
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    ASSERT_TRUE (waitUntil ([&] { return ! app.isWindowShowing (newVersionTitle); }, waitMs)) << "Escape did not close it";
+
+    // The same version: the "up to date" message over the editor.
+    server.setReply (versionDocument, offer ("1.0.0"));
+    choose (app, updateRow, "same");
+    EXPECT_TRUE (waitForScreen (app, "up-to-date", [this] (const juce::Image& i) { return isVeiled (i); }))
+        << "no up-to-date message";
+    EXPECT_FALSE (app.isWindowShowing (newVersionTitle));
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
+}
+
+//==============================================================================
+TEST_F (MainMenuEndToEnd, PromotionBarRotatesAndItsDismissButtonRemovesIt)
+{
+    ASSERT_TRUE (saveProbeAsAudioDevice());
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (start (app));
+
+    const auto bandOf = [this] (const juce::Image& image, int top, int height)
+    {
+        const auto q = editorOrigin.translated (0, top);
+        return image.getClippedImage ({ q.x, q.y, editorWidth, height }).createCopy();
+    };
+
+    const auto differs = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int different = 0;
+
+        for (int y = 0; y < a.getHeight(); y += 2)
+            for (int x = 0; x < a.getWidth(); x += 3)
+                different += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return different > a.getWidth() * a.getHeight() / 6 / 20;
+    };
+
+    ASSERT_TRUE (waitForEditor (app, "promo-first"));
+    const auto first = juce::ImageFileFormat::loadFrom (artifacts.getChildFile ("promo-first.png"));
+    const auto firstBanner = bandOf (first, promoBarTop, 60);
+    const auto statusBarAbove = bandOf (first, promoBarTop - 30, 30);
+
+    // Every five seconds the next banner fades in over one and a half: a band that
+    // differs from every banner seen so far and holds still is the next one on show.
+    std::vector<juce::Image> banners { firstBanner };
+
+    for (const auto* name : { "promo-second", "promo-third" })
+    {
+        juce::Image previous;
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            const auto band = bandOf (screenshot (app, name), promoBarTop, 60);
+            const auto isNew = std::all_of (banners.begin(), banners.end(), [&] (const auto& b) { return differs (band, b); });
+            const auto isSettled = previous.isValid() && ! differs (band, previous);
+            previous = band;
+            return isNew && isSettled;
+        }, 15000)) << name << ": no new banner";
+
+        banners.push_back (previous);
+    }
+
+    ASSERT_TRUE (clickInEditor (app, promoDismiss));
+
+    // The status bar moves down to the bottom edge, where the bar was.
+    EXPECT_TRUE (waitForScreen (app, "promo-dismissed", [&] (const juce::Image& i)
+    {
+        return ! differs (bandOf (i, editorHeight - 30, 30), statusBarAbove);
+    })) << "the promotion bar stayed";
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
+}
+} // namespace
+} // namespace kestrelon::e2e
