@@ -1,7 +1,8 @@
-// The window's cost per spectrum frame: what it redraws when the spectra move (the plot
-// area, with the control panel lying over it), drawn into an image as the window's
-// software renderer would, with the control panel and the spectrum's background taken
-// from their cached images ("cached") and with both drawn anew ("anew"), in one run.
+// The window's cost per spectrum frame: what it redraws when the spectra move, drawn
+// into an image as the window's software renderer would. "cached": the plot but for the
+// control panel's opaque part, the spectrum's background and the panel taken from their
+// cached images, as the program draws now; "anew": the whole plot with the control panel
+// over it, everything drawn anew, as it drew before. Both in one run.
 // The editor has its default size (973 x 600) and curves of a tone with overtones.
 //
 // scripts/gui-bench.sh prints the two per-frame times and their ratio.
@@ -70,11 +71,16 @@ struct EditorRig
         editor->getSpectrumPanel()->cacheBackground = cached;
     }
 
-    /** One spectrum frame: the plot area redrawn, as the display's timer asks for. */
-    void drawFrame()
+    /** One spectrum frame: what the display's timer repaints, the plot area but for the
+        control panel's opaque part when the images are used, all of it otherwise. */
+    void drawFrame (bool cached)
     {
+        auto* spectrum = editor->getSpectrumPanel();
+        auto area = cached ? spectrum->getPlotAreaInView() : juce::RectangleList<int> (spectrum->getPlotArea());
+        area.offsetAll (spectrum->getPosition());
+
         juce::Graphics g (canvas);
-        g.reduceClipRegion (editor->getSpectrumPlotArea());
+        g.reduceClipRegion (area);
         editor->paintEntireComponent (g, true);
     }
 
@@ -94,11 +100,11 @@ void drawFrames (benchmark::State& state, bool cached)
 {
     auto& r = *rigHolder();
     r.setCached (cached);
-    r.drawFrame();
+    r.drawFrame (cached);
 
     for (auto _ : state)
     {
-        r.drawFrame();
+        r.drawFrame (cached);
         benchmark::ClobberMemory();
     }
 

@@ -1,7 +1,7 @@
-// Our real forward FFT against FFTW (single precision, planned with FFTW_MEASURE before
-// any timing) and against juce::dsp::FFT, in the same run. After the timings it prints
-// the time ratios ours/FFTW and ours/JUCE per size, and each engine's largest error
-// against a double-precision DFT of the same input.
+// Our real forward FFT (the path it chooses, and its 4-wide SSE path) against FFTW (single
+// precision, planned with FFTW_MEASURE before any timing) and against juce::dsp::FFT, in
+// the same run. After the timings it prints the time ratios to FFTW and JUCE per size,
+// and each engine's largest error against a double-precision DFT of the same input.
 
 #include "analysis/FftEngine.h"
 
@@ -70,6 +70,14 @@ struct OursEngine
     float* input;
     float* output;
     float* work;
+};
+
+/** Our engine held to its 4-wide SSE path, beside the chosen one (8-wide AVX2 and FMA where
+    the size and the CPU allow it). */
+struct OursFourWideEngine  : OursEngine
+{
+    using OursEngine::OursEngine;
+    void run()   { fft_transform_ordered_sse (setup, input, output, work, fftForward); }
 };
 
 /** FFTW's real-to-complex plan, measured once before any timing. */
@@ -217,10 +225,12 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%-7s %10s %10s %10s %11s %11s %10s %10s %10s\n",
-                     "N", "ours ns", "FFTW ns", "JUCE ns", "ours/FFTW", "ours/JUCE",
-                     "err ours", "err FFTW", "err JUCE");
-        std::printf ("(ns per forward transform; JUCE without its input copy; errors: largest |X - DFT| / |x|)\n");
+        std::printf ("\n%-7s %10s %10s %10s %10s %11s %11s %11s %10s %10s %10s %10s\n",
+                     "N", "ours ns", "4-wide ns", "FFTW ns", "JUCE ns", "ours/FFTW", "4-wide/FFTW", "ours/JUCE",
+                     "err ours", "err 4-wide", "err FFTW", "err JUCE");
+        std::printf ("(ns per forward transform; ours = the path the engine chooses here, 8-wide AVX2\n"
+                     " and FMA for real N a multiple of 128 on a CPU with both; 4-wide = its SSE path;\n"
+                     " JUCE without its input copy; errors: largest |X - DFT| / |x|)\n");
 
         for (int N : powerOfTwoSizes)
             printRow (N, true);
@@ -239,18 +249,20 @@ private:
     void printRow (int N, bool withJuce) const
     {
         const double ours = timeOf ("Ours", N);
+        const double fourWide = timeOf ("OursFourWide", N);
         const double fftw = timeOf ("FFTW", N);
         const double juceTime = withJuce ? timeOf ("JUCE", N) - timeOf ("JuceInputCopy", N) : 0.0;
         const double scale = std::sqrt ((double) N / 3.0);   // the random input's norm, to read errors relatively
 
-        std::printf ("%-7d %10.1f %10.1f ", N, ours, fftw);
+        std::printf ("%-7d %10.1f %10.1f %10.1f ", N, ours, fourWide, fftw);
 
         if (withJuce)
-            std::printf ("%10.1f %11.3f %11.3f ", juceTime, ours / fftw, ours / juceTime);
+            std::printf ("%10.1f %11.3f %11.3f %11.3f ", juceTime, ours / fftw, fourWide / fftw, ours / juceTime);
         else
-            std::printf ("%10s %11.3f %11s ", "-", ours / fftw, "-");
+            std::printf ("%10s %11.3f %11.3f %11s ", "-", ours / fftw, fourWide / fftw, "-");
 
-        std::printf ("%10.2e %10.2e ", maxErrorAgainstDft<OursEngine> (N) / scale, maxErrorAgainstDft<FftwEngine> (N) / scale);
+        std::printf ("%10.2e %10.2e %10.2e ", maxErrorAgainstDft<OursEngine> (N) / scale,
+                     maxErrorAgainstDft<OursFourWideEngine> (N) / scale, maxErrorAgainstDft<FftwEngine> (N) / scale);
 
         if (withJuce)
             std::printf ("%10.2e\n", maxErrorAgainstDft<JuceEngine> (N) / scale);
@@ -271,6 +283,7 @@ void registerBenchmarks()
     for (int N : powerOfTwoSizes)
     {
         benchmark::RegisterBenchmark ("Ours", benchTransform<OursEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
+        benchmark::RegisterBenchmark ("OursFourWide", benchTransform<OursFourWideEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
         benchmark::RegisterBenchmark ("FFTW", benchTransform<FftwEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
         benchmark::RegisterBenchmark ("JUCE", benchTransform<JuceEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
         benchmark::RegisterBenchmark ("JuceInputCopy", benchJuceInputCopy)->Arg (N)->ComputeStatistics ("min", fastest);
@@ -279,6 +292,7 @@ void registerBenchmarks()
     for (int N : mixedSizes)
     {
         benchmark::RegisterBenchmark ("Ours", benchTransform<OursEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
+        benchmark::RegisterBenchmark ("OursFourWide", benchTransform<OursFourWideEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
         benchmark::RegisterBenchmark ("FFTW", benchTransform<FftwEngine>)->Arg (N)->ComputeStatistics ("min", fastest);
     }
 }

@@ -3,6 +3,9 @@
 // floor). Each iteration first copies a fresh input
 // block into the work buffer, in both cases, so the two differ only by the processing.
 //
+// The processor is prepared as the program prepares it, so both spectrum analysers'
+// threads run and every block is fed to them: the feed's cost is in the figures.
+//
 // Counters: time_per_sample is the CPU time per stereo sample (both channels), x_realtime
 // the seconds of audio processed per second of CPU. scripts/bench.sh prints them as a
 // table with the ratios to the floor.

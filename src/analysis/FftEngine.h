@@ -30,6 +30,19 @@ enum FftDirection
     fftBackward = 1
 };
 
+/** The tables of the 8-wide real forward transform (see FftWide.h): the factor record
+    and pass twiddles for the lane length N/8, the finalize twiddles (per block of eight
+    bins: the cos and sin vectors of e^(-2 pi i l k / N) for l = 1 .. 7) and the turns
+    e^(-2 pi i l / 16) of lane bin N/16 (cos, sin for l = 0 .. 7). */
+struct FftWideSetup
+{
+    int ifac[15];
+    float* twiddle;
+    float* e;
+    float middle[16];
+    void* data;
+};
+
 /** What one size and kind needs: the factorisation and the twiddle tables.
     Immutable once made; any number of threads may transform with it at once,
     each with its own buffers. */
@@ -42,6 +55,7 @@ struct FftSetup
     void* data;         // the one aligned block both tables live in
     float* e;           // finalize twiddles, e^(-2 pi i m k / N) for m = 1, 2, 3
     float* twiddle;     // the radix passes' twiddles
+    FftWideSetup* wide; // real N a multiple of 128: the 8-wide transform's tables; else null
 };
 
 /** Makes the set-up for N real samples or N complex values, or returns null when the
@@ -60,6 +74,21 @@ void fft_transform_ordered (const FftSetup*, const float* input, float* output, 
 /** The same transform, built on plain floats instead of SSE registers: the same code
     path and the same roundings, for cross-checking the vector build. */
 void fft_transform_ordered_scalar (const FftSetup*, const float* input, float* output, float* work, int direction);
+
+/** fft_transform_ordered on the 4-wide SSE path whatever the size and the CPU (the
+    8-wide path aside), for comparing the two. */
+void fft_transform_ordered_sse (const FftSetup*, const float* input, float* output, float* work, int direction);
+
+/** True when fft_transform_ordered takes the 8-wide AVX2 and FMA path for forward
+    transforms of this set-up (real N a multiple of 128, a CPU with AVX2 and FMA,
+    buffers 32-byte aligned). */
+bool fft_has_wide_forward (const FftSetup*);
+
+/** The 8-wide forward transform (AVX2 and FMA), and its twin on plain floats with the same
+    roundings; for set-ups with wide tables only, buffers 32-byte aligned (or a null
+    work buffer). The AVX2 one only where the CPU has both. */
+void fft_wide_forward_avx2 (const FftSetup*, const float* input, float* output, float* work);
+void fft_wide_forward_scalar (const FftSetup*, const float* input, float* output, float* work);
 
 /** The transform without the reordering: forward leaves the spectrum in the engine's
     internal layout (see FftOrdered.h), backward takes it from there. The same buffers

@@ -46,7 +46,7 @@ template <typename V>
 inline CVec<V> twiddle (CVec<V> a, float wr, float wi)
 {
     const V r = vSplat (a.re, wr), i = vSplat (a.re, wi);
-    return { vSub (vMul (a.re, r), vMul (a.im, i)), vAdd (vMul (a.re, i), vMul (a.im, r)) };
+    return { vMulSub (a.re, r, vMul (a.im, i)), vMulAdd (a.re, i, vMul (a.im, r)) };
 }
 
 /** a times the conjugate of the scalar twiddle (wr, wi). */
@@ -54,7 +54,7 @@ template <typename V>
 inline CVec<V> twiddleConj (CVec<V> a, float wr, float wi)
 {
     const V r = vSplat (a.re, wr), i = vSplat (a.re, wi);
-    return { vAdd (vMul (a.re, r), vMul (a.im, i)), vSub (vMul (a.im, r), vMul (a.re, i)) };
+    return { vMulAdd (a.re, r, vMul (a.im, i)), vMulSub (a.im, r, vMul (a.re, i)) };
 }
 
 /** The forward radix-4 butterfly on the first value of a group, which has no twiddles:

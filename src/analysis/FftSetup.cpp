@@ -177,6 +177,61 @@ void fft_complex_pass_twiddles (int n, float* wa, int* ifac)
     }
 }
 
+/** The 8-wide transform's tables, for real N a multiple of 128; null otherwise or
+    when memory runs out. */
+FftWideSetup* newWideSetup (int N, int kind)
+{
+    if (kind != fftReal || N % 128 != 0)
+        return nullptr;
+
+    auto* w = static_cast<FftWideSetup*> (std::calloc (1, sizeof (FftWideSetup)));
+
+    if (w == nullptr)
+        return nullptr;
+
+    const int L = N / 8;
+    const int finalizeFloats = 14 * 8 * (L / 16);
+    w->data = fft_aligned_malloc ((size_t) (finalizeFloats + 2 * L) * sizeof (float));
+
+    if (w->data == nullptr)
+    {
+        std::free (w);
+        return nullptr;
+    }
+
+    w->e = static_cast<float*> (w->data);
+    w->twiddle = w->e + finalizeFloats;
+
+    for (int b = 0; b < L / 16; ++b)
+        for (int j = 0; j < 8; ++j)
+            for (int l = 1; l < 8; ++l)
+            {
+                const int k = 8 * b + j;
+                const float angle = ((float) l * -twoPi * (float) k) / (float) N;
+                w->e[(14 * b + 2 * (l - 1)) * 8 + j]     = std::cos (angle);
+                w->e[(14 * b + 2 * (l - 1) + 1) * 8 + j] = std::sin (angle);
+            }
+
+    for (int l = 0; l < 8; ++l)
+    {
+        const float angle = ((float) l * -twoPi) / 16.0f;
+        w->middle[2 * l] = std::cos (angle);
+        w->middle[2 * l + 1] = std::sin (angle);
+    }
+
+    fft_real_pass_twiddles (L, w->twiddle, w->ifac);
+    return w;
+}
+
+void destroyWideSetup (FftWideSetup* w)
+{
+    if (w == nullptr)
+        return;
+
+    fft_aligned_free (w->data);
+    std::free (w);
+}
+
 //==============================================================================
 FftSetup* fft_new_setup (int N, int kind)
 {
@@ -217,6 +272,8 @@ FftSetup* fft_new_setup (int N, int kind)
     else
         fft_complex_pass_twiddles (N / 4, s->twiddle, s->ifac);
 
+    // Without its tables the size simply keeps the 4-wide path.
+    s->wide = newWideSetup (N, kind);
     return s;
 }
 
@@ -225,6 +282,7 @@ void fft_destroy_setup (FftSetup* s)
     if (s == nullptr)
         return;
 
+    destroyWideSetup (s->wide);
     fft_aligned_free (s->data);
     std::free (s);
 }

@@ -101,6 +101,16 @@ bool PluginControlPanel::isDrawnFromImage() const noexcept
     return getCachedComponentImage() != nullptr;
 }
 
+juce::Rectangle<int> PluginControlPanel::getOpaqueArea() const
+{
+    if (! backgroundImage.isValid())
+        return getLocalBounds();
+
+    // Stretched to the panel, the face's last row or column can end inside a pixel; every
+    // pixel within it is fully covered, by a face without an alpha channel fully opaque.
+    return backgroundImage.hasAlphaChannel() ? juce::Rectangle<int>() : getLocalBounds().reduced (1);
+}
+
 PluginControlPanel::~PluginControlPanel()
 {
     stopTimer();

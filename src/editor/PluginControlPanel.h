@@ -44,6 +44,10 @@ public:
     void setDrawnFromImage (bool shouldUseImage);
     bool isDrawnFromImage() const noexcept;
 
+    /** The part of the panel, in its own coordinates, that its drawing covers with
+        fully opaque pixels: nothing under it ever shows through. */
+    juce::Rectangle<int> getOpaqueArea() const;
+
     /** How long a touch must be held, without moving, to open the context menu. */
     static constexpr int longPressMilliseconds = 750;
 

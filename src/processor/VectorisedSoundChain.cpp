@@ -431,7 +431,7 @@ KESTRELON_AVX2_FMA void processOnAvx2 (SoundState& state,
     Chain chain { Bands (state), randomState, state.ditherState, state.useBankA ? 0 : 1,
                   { state.lastPreDriveNoise[0], state.lastPreDriveNoise[1] } };
 
-    constexpr int groupSize = 4;
+    constexpr int groupSize = 8;
     auto n = 0;
 
     for (; n + groupSize <= numSamples; n += groupSize)

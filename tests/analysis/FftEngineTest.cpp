@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -98,24 +99,61 @@ protected:
     AlignedFloats input { length }, output { length }, work { length };
 };
 
-TEST_P (FftSizes, ForwardMatchesADoublePrecisionDft)
+using ForwardTransform = void (*) (const FftSetup*, const float*, float*, float*);
+
+void sseForward (const FftSetup* s, const float* in, float* out, float* work)        { fft_transform_ordered_sse (s, in, out, work, fftForward); }
+void dispatchedForward (const FftSetup* s, const float* in, float* out, float* work) { fft_transform_ordered (s, in, out, work, fftForward); }
+
+TEST_P (FftSizes, EveryForwardPathMatchesADoublePrecisionDft)
 {
-    fft_transform_ordered (setup.get(), input.data, output.data, work.data, fftForward);
+    std::vector<std::pair<const char*, ForwardTransform>> paths { { "4-wide", sseForward }, { "chosen", dispatchedForward } };
+
+    if (setup->wide != nullptr)
+        paths.push_back ({ "8-wide scalar twin", fft_wide_forward_scalar });
 
     const int bins = kind == fftReal ? N / 2 + 1 : N;
-    double worst = 0;
+    std::vector<std::complex<double>> expected ((size_t) bins);
 
     for (int k = 0; k < bins; ++k)
-    {
-        std::complex<double> expected;
-
         for (int n = 0; n < N; ++n)
-            expected += sample (n) * std::polar (1.0, -2.0 * M_PI * (double) k * n / N);
+            expected[(size_t) k] += sample (n) * std::polar (1.0, -2.0 * M_PI * (double) k * n / N);
 
-        worst = std::max (worst, std::abs (bin (output, k) - expected));
+    for (const auto& [name, transform] : paths)
+    {
+        transform (setup.get(), input.data, output.data, work.data);
+        double worst = 0;
+
+        for (int k = 0; k < bins; ++k)
+            worst = std::max (worst, std::abs (bin (output, k) - expected[(size_t) k]));
+
+        EXPECT_LT (worst, bound()) << name;
     }
+}
 
-    EXPECT_LT (worst, bound());
+class FftWideSizes  : public FftSizes {};
+
+TEST_P (FftWideSizes, WidePathMatchesItsScalarTwinBitForBit)
+{
+    ASSERT_NE (setup->wide, nullptr);
+
+    AlignedFloats twin { length };
+    fft_wide_forward_scalar (setup.get(), input.data, twin.data, work.data);
+
+    AlignedFloats inPlaceTwin { length };
+    std::memcpy (inPlaceTwin.data, input.data, length * sizeof (float));
+    fft_wide_forward_scalar (setup.get(), inPlaceTwin.data, inPlaceTwin.data, nullptr);
+    EXPECT_TRUE (inPlaceTwin == twin) << "scalar twin in place without work";
+
+    if (! fft_has_wide_forward (setup.get()))
+        GTEST_SKIP() << "no AVX2 on this CPU";
+
+    fft_wide_forward_avx2 (setup.get(), input.data, output.data, work.data);
+    EXPECT_TRUE (output == twin);
+
+    AlignedFloats inPlace { length };
+    std::memcpy (inPlace.data, input.data, length * sizeof (float));
+    fft_transform_ordered (setup.get(), inPlace.data, inPlace.data, nullptr, fftForward);
+    EXPECT_TRUE (inPlace == twin) << "chosen path, in place without work";
 }
 
 TEST_P (FftSizes, BackwardAfterForwardGivesNTimesTheInput)
@@ -136,15 +174,15 @@ TEST_P (FftSizes, InPlaceNullWorkAndScalarBuildsGiveTheSameBits)
 {
     for (int direction : { fftForward, fftBackward })
     {
-        fft_transform_ordered (setup.get(), input.data, output.data, work.data, direction);
+        fft_transform_ordered_sse (setup.get(), input.data, output.data, work.data, direction);
 
         AlignedFloats inPlace { length };
         std::memcpy (inPlace.data, input.data, length * sizeof (float));
-        fft_transform_ordered (setup.get(), inPlace.data, inPlace.data, work.data, direction);
+        fft_transform_ordered_sse (setup.get(), inPlace.data, inPlace.data, work.data, direction);
         EXPECT_TRUE (inPlace == output) << "in place, direction " << direction;
 
         AlignedFloats noWork { length };
-        fft_transform_ordered (setup.get(), input.data, noWork.data, nullptr, direction);
+        fft_transform_ordered_sse (setup.get(), input.data, noWork.data, nullptr, direction);
         EXPECT_TRUE (noWork == output) << "null work, direction " << direction;
 
         AlignedFloats scalar { length };
@@ -156,7 +194,7 @@ TEST_P (FftSizes, InPlaceNullWorkAndScalarBuildsGiveTheSameBits)
 TEST_P (FftSizes, UnorderedTransformAndReorderGiveTheOrderedBits)
 {
     AlignedFloats ordered { length }, internal { length }, reordered { length };
-    fft_transform_ordered (setup.get(), input.data, ordered.data, work.data, fftForward);
+    fft_transform_ordered_sse (setup.get(), input.data, ordered.data, work.data, fftForward);
     fft_transform (setup.get(), input.data, internal.data, work.data, fftForward);
 
     fft_zreorder (setup.get(), internal.data, reordered.data, fftForward);
@@ -208,6 +246,18 @@ std::vector<SizeCase> supportedSizes()
 
 INSTANTIATE_TEST_SUITE_P (Engine, FftSizes, testing::ValuesIn (supportedSizes()), caseName);
 
+/** The sizes with an 8-wide layout: real N a multiple of 128. */
+std::vector<SizeCase> wideSizes()
+{
+    auto sizes = supportedSizes();
+    sizes.erase (std::remove_if (sizes.begin(), sizes.end(),
+                                 [] (const SizeCase& c) { return c.kind != fftReal || c.N % 128 != 0; }),
+                 sizes.end());
+    return sizes;
+}
+
+INSTANTIATE_TEST_SUITE_P (Engine, FftWideSizes, testing::ValuesIn (wideSizes()), caseName);
+
 //==============================================================================
 TEST (FftSetup, FactorisesAsTheEngineNeeds)
 {
@@ -245,6 +295,20 @@ TEST (FftSetup, RefusesSizesItCannotTransform)
 
     for (const auto& c : refused)
         EXPECT_EQ (fft_new_setup (c.N, c.kind), nullptr) << c.kind << " " << c.N;
+}
+
+TEST (FftSetup, HasTheWideTablesForRealMultiplesOf128Only)
+{
+    const std::pair<SizeCase, bool> cases[] = { { { fftReal, 4096 }, true }, { { fftReal, 640 }, true },
+                                                { { fftReal, 96 }, false }, { { fftReal, 800 }, false },
+                                                { { fftComplex, 4096 }, false } };
+
+    for (const auto& [c, wide] : cases)
+    {
+        SetupPtr s (fft_new_setup (c.N, c.kind));
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (s->wide != nullptr, wide) << c.kind << " " << c.N;
+    }
 }
 
 TEST (FftSetup, FinalizeTwiddlesStartAtOne)

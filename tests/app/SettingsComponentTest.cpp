@@ -116,7 +116,7 @@ juce::uint64 inodeOf (const juce::File& file)
 TEST (StndlPluginHolder, WritesAChangedMuteFlagToTheSettingsFileBeforeShutDown)
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("kestrelon-settings", {}, false);
+                      .getChildFile ("kestrelon-settings-" + juce::Uuid().toString());
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Vexmora-Kestrelon.settings");
 

@@ -51,6 +51,31 @@ TEST (ControlPanel, SevenKnobsOnThePedalFace)
     EXPECT_FALSE (cmn::ControlImageStrip::isCached (cmn::ControlImageStrip::knobStripResourceId));
 }
 
+TEST (ControlPanel, ItsOpaqueAreaShowsNothingOfWhatLiesUnder)
+{
+    KestrelonProcessor processor;
+    auto editor = createKestrelonEditor (processor);
+    auto* panel = editor->getControlPanel();
+
+    // The spectrum leaves this area out when its curves move: nothing of them may show there.
+    const auto opaque = panel->getOpaqueArea();
+    EXPECT_EQ (opaque, panel->getLocalBounds().reduced (1));
+
+    juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        panel->paintEntireComponent (g, true);
+    }
+
+    int seeThrough = 0;
+
+    for (int y = opaque.getY(); y < opaque.getBottom(); ++y)
+        for (int x = opaque.getX(); x < opaque.getRight(); ++x)
+            seeThrough += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+
+    EXPECT_EQ (seeThrough, 0);
+}
+
 //==============================================================================
 /** The product's panel with a hook that counts its calls. */
 class CountingPanel : public KestrelonCtrlPanel

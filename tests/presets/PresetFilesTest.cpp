@@ -79,6 +79,10 @@ TEST (PresetUid, IsStableBracedUpperCaseHexAndDiffersBetweenPaths)
                                "/home/a/Documents/User/Bass.kstl_preset ", "" })
         EXPECT_NE (PluginPresetManager::createPresetUid (other), uid) << other;
     EXPECT_NE (PluginPresetManager::createPresetUid ("/p"), cmn::PluginProcessor::defaultPresetUid);
+
+    // Pinned: a change of the digest's input would give stored paths other identifiers.
+    EXPECT_EQ (PluginPresetManager::createPresetUid ("/home/a/Documents/Vexmora/Plugin_Presets/Vexmora-Kestrelon/User/Bass.kstl_preset"),
+               "{15D0117E-7173-3722-58CF-B607FC20E202}");
 }
 
 TEST_F (PresetFileTest, UniqueNames)

@@ -29,8 +29,8 @@ private:
     ScopedEnvironmentVariable variable { "XDG_DOCUMENTS_DIR", folder.getFile().getFullPathName().toStdString() };
 };
 
-/** The product's processor and editor over a preset folder of the test's own, with
-    the preset selector placed by the test, as the toolbar would place it. */
+/** The product's processor and editor over a preset folder of the test's own; the
+    preset selector is the toolbar's. */
 class PresetFixture  : public ::testing::Test
 {
 protected:
@@ -48,12 +48,12 @@ protected:
         runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
     }
 
-    /** Makes the editor (which scans the folder) and places the selector. */
+    /** Makes the editor, which scans the folder. */
     void openEditor()
     {
         editor = createKestrelonEditor (processor);
         ASSERT_NE (editor, nullptr);
-        combo()->setBounds (356, 2, 260, 26);
+        ASSERT_NE (combo(), nullptr);
     }
 
     cmn::PluginPresetManager& manager() const    { return *editor->getPresetManager(); }

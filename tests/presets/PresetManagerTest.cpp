@@ -504,6 +504,24 @@ TEST_F (PresetManagerTest, ClosingTheEditorWithADialogOpenIsSafe)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
+TEST_F (PresetManagerTest, AnOpenDialogGoesBeforeTheEditorsMembers)
+{
+    /** A dialog content that still looks at the editor's preset manager as it goes. */
+    struct ContentUsingTheEditor : juce::Component
+    {
+        ContentUsingTheEditor (cmn::PluginEditor& e, bool& flag) : owner (e), sawManager (flag) { setSize (100, 100); }
+        ~ContentUsingTheEditor() override { sawManager = owner.getPresetManager() != nullptr; }
+
+        cmn::PluginEditor& owner;
+        bool& sawManager;
+    };
+
+    bool sawManager = false;
+    cmn::FullClientDialog::show (*editor, "Probe", std::make_unique<ContentUsingTheEditor> (*editor, sawManager));
+    editor.reset();
+    EXPECT_TRUE (sawManager);
+}
+
 TEST_F (PresetManagerTest, OpenPresetFolderGoesThroughTheOpener)
 {
     struct RecordingOpener : cmn::ExternalOpener

@@ -121,7 +121,7 @@ protected:
     void TearDown() override   { folder.deleteRecursively(); }
 
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kestrelon-render-test", "") };
+                            .getChildFile ("kestrelon-render-test-" + juce::Uuid().toString()) };
     juce::File input { folder.getChildFile ("in.wav") };
     juce::File output { folder.getChildFile ("out.wav") };
 };

@@ -92,7 +92,7 @@ protected:
     LoopbackHttpServer server;
     RecordingOpener opener;
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kestrelon-download-test", {}) };
+                            .getChildFile ("kestrelon-download-test-" + juce::Uuid().toString()) };
     std::string installer;
     juce::String sha256;
 };
@@ -122,7 +122,7 @@ TEST (DownloaderNames, ExtensionComesFromTheAddressesLastSegment)
 TEST (DownloaderNames, CollisionsGetNumberedNames)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kestrelon-names-test", {});
+                            .getChildFile ("kestrelon-names-test-" + juce::Uuid().toString());
     ASSERT_TRUE (folder.createDirectory());
 
     for (const auto* expected : { "Kestrelon10.exe", "Kestrelon10_1.exe", "Kestrelon10_2.exe" })

@@ -1,5 +1,6 @@
 #include "editor/spectrum/SpectrumPanel.h"
 
+#include "editor/PluginControlPanel.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
@@ -86,7 +87,20 @@ void SpectrumPanel::timerCallback()
 {
     // A minimised window draws nothing; it is drawn whole when it shows again.
     if (processor.spectrumChanged() && isShowing())
-        repaint (plotArea);
+        for (const auto& area : getPlotAreaInView())
+            repaint (area);
+}
+
+juce::RectangleList<int> SpectrumPanel::getPlotAreaInView() const
+{
+    juce::RectangleList<int> inView (plotArea);
+
+    // The curves under the control panel's opaque part would not change the screen.
+    if (editor != nullptr)
+        if (const auto* panel = editor->getControlPanel(); panel != nullptr && panel->isVisible())
+            inView.subtract (getLocalArea (panel, panel->getOpaqueArea()));
+
+    return inView;
 }
 
 void SpectrumPanel::resized()

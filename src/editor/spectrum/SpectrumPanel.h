@@ -58,6 +58,10 @@ public:
     bool cacheBackground = true;
 
     juce::Rectangle<int> getPlotArea() const noexcept              { return plotArea; }
+
+    /** What a new frame repaints: the plot area but for the part that the editor's
+        control panel covers with opaque pixels. */
+    juce::RectangleList<int> getPlotAreaInView() const;
     const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
 
     void paint (juce::Graphics&) override;
