@@ -23,11 +23,13 @@ bool looksLikeXml (const juce::String& text)
     return text.trimStart().startsWithChar ('<');
 }
 
-/** Whether the framework's one-line writer can write the tree. It cannot when an
-    element that directly follows a text node has child elements of its own: it
-    then writes a line break it does not have (a null pointer) and crashes. The
-    framework writes every XML value of the settings on one line, when it loads
-    the file and when it stores a value. */
+/** Whether the framework's one-line writer can write the tree. It cannot always
+    when an element directly follows a text node: it then writes that element, and
+    all inside it, as if indented, and where it would break a line (before a child
+    element, or between long attributes) it writes a line break it does not have (a
+    null pointer) and crashes. The framework writes every XML value of the settings
+    on one line, when it loads the file and when it stores a value; the program's
+    own values never mix text and elements. */
 bool canBeWrittenOnOneLine (const juce::XmlElement& element)
 {
     bool afterText = false;
@@ -40,10 +42,8 @@ bool canBeWrittenOnOneLine (const juce::XmlElement& element)
             continue;
         }
 
-        if ((afterText && child->getFirstChildElement() != nullptr) || ! canBeWrittenOnOneLine (*child))
+        if (afterText || ! canBeWrittenOnOneLine (*child))
             return false;
-
-        afterText = false;
     }
 
     return true;

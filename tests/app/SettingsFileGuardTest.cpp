@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P (Table, RefusedSettings, ::testing::Values (
                   "<PROPERTIES><VALUE name=\"filterState\" val=\"&lt;state&gt;&lt;?x?&gt;t&lt;/state&gt;\"/></PROPERTIES>" },
     RefusedCase { "an XML value the framework's one-line writer crashes on",
                   "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>t<a><b/></a></DEVICESETUP></VALUE></PROPERTIES>" },
+    RefusedCase { "long attributes after text",
+                  "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>t<a one=\"0123456789012345678901234567890123456789\""
+                  " two=\"01234567890123456789012345678901234567890123456789\" three=\"x\"/></DEVICESETUP></VALUE></PROPERTIES>" },
     RefusedCase { "the same as text",
                   "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;a&gt;t&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/></PROPERTIES>" },
     RefusedCase { "the framework's binary form", std::string ("PROP\xFF\xFF\xFF\x7F", 8) },
