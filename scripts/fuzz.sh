@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+[ "${KESTRELON_SKIP_DEPS:-0}" = 1 ] || scripts/install-deps.sh
+
 seconds=${1:-60}
 jobs=${KESTRELON_FUZZ_JOBS:-$(nproc)}
 tree=build/fuzz

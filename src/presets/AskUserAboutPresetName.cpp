@@ -40,6 +40,9 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPrese
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setText (proposedName, false);
+    // The text editor keeps Escape to itself, so it would never reach the dialog host:
+    // with the name field focused, Escape closes the dialog here as everywhere else.
+    nameEditor.onEscapeKey = [this] { closeEnclosingDialog (*this); };
     addAndMakeVisible (nameEditor);
 
     okButton.onClick = [this] { confirm(); };

@@ -1,5 +1,7 @@
 #include "presets/PresetFixture.h"
 
+#include "editor/DesktopEvents.h"
+
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
 #include "presets/AskUserAboutSaveChanges.h"
@@ -11,6 +13,7 @@ namespace
 {
 using cmn::PluginPresetManager;
 using kestrelon::test::PresetFixture;
+using kestrelon::test::runMessageLoopUntil;
 
 /** The bounds of the content's children of a class, keyed by their text. */
 template <typename ChildClass>
@@ -104,5 +107,26 @@ TEST_F (PresetDialogsTest, TheQuestionsDrawTheTealIconAndTheNameDialogItsBackgro
     PluginPresetManager::AskUserAboutPresetName name (manager(), "x", nullptr);
     const auto nameImage = name.createComponentSnapshot (name.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (nameImage.getPixelAt (5, 5), background);
+}
+// The name field has the keyboard focus when the dialog opens; Escape typed there
+// must still close the dialog, without saving anything.
+TEST_F (PresetDialogsTest, EscapeInTheNameFieldClosesTheSaveAsDialog)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    kestrelon::test::DesktopEvents events (*editor);
+    manager().askUserToSavePresetAs (nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() != nullptr; }));
+
+    auto* focused = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (focused, nullptr);
+    EXPECT_EQ (focused->getParentComponent(), openDialog<PluginPresetManager::AskUserAboutPresetName>());
+
+    events.key (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() == nullptr; }));
+    settle();
+    EXPECT_EQ (presetFolder.getChildFile ("User").getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 } // namespace
