@@ -3,6 +3,7 @@
 #include "editor/KestrelonEditor.h"
 #include "processor/KestrelonProduct.h"
 #include "processor/VectorisedSoundChain.h"
+#include "platform/SafeXmlReader.h"
 
 #include <cmath>
 
@@ -17,6 +18,18 @@ const juce::String KestrelonProcessor::levelId { "level" };
 
 namespace
 {
+/** A knob's value typed into its text box: read without the framework's overflow on a
+    long exponent, and kept within the knob's 0..100 (no text at all reads as 0). */
+float readTypedKnobValue (const juce::String& text)
+{
+    const auto value = cmn::SafeXmlReader::parseNumber (text);
+
+    if (std::isnan (value))
+        return 0.0f;
+
+    return (float) juce::jlimit (0.0, 100.0, value);
+}
+
 constexpr double halfPi = juce::MathConstants<double>::halfPi;
 
 constexpr double guardThreshold = SoundState::guardThreshold;
@@ -59,7 +72,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeProductParameter (const juce::Str
                           .withLabel (name)
                           .withCategory (juce::AudioProcessorParameter::genericParameter)
                           .withStringFromValueFunction ([] (float value, int) { return juce::String ((double) value, 0); })
-                          .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); });
+                          .withValueFromStringFunction (readTypedKnobValue);
 
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                         juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f, 1.0f),

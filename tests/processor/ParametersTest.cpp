@@ -102,4 +102,22 @@ TEST (Parameters, ProductTextConversion)
     EXPECT_FLOAT_EQ (drive->getValueForText ("abc"), 0.0f);   // text without a number reads as 0
     EXPECT_FLOAT_EQ (drive->convertFrom0to1 (drive->convertTo0to1 (49.6f)), 50.0f);  // whole values only
 }
+
+TEST (Parameters, TypedTextThatIsNoFiniteKnobValueStaysInRange)
+{
+    KestrelonProcessor processor;
+    auto* drive = processor.parameterTree.getParameter ("drive");
+
+    // The framework's own reading overflows an int on a long exponent.
+    const std::pair<const char*, float> cases[] { { "250", 1.0f },
+                                                  { "-7", 0.0f },
+                                                  { "1e99999999999", 1.0f },
+                                                  { "1e-99999999999", 0.0f },
+                                                  { "inf", 1.0f },
+                                                  { "-inf", 0.0f },
+                                                  { "nan", 0.0f } };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (drive->getValueForText (text), expected) << text;
+}
 } // namespace
