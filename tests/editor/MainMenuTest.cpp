@@ -284,11 +284,11 @@ TEST (MainMenuEntries, OpenPresetFolderOpensTheCreatedFolderOneTurnLater)
     KestrelonProcessor processor;
     auto editor = kestrelon::test::createKestrelonEditor (processor);
     editor->selectedRowsChanged (entries.indexOf ("Open preset folder..."));
-    EXPECT_TRUE (opener.opened.isEmpty());
+    EXPECT_TRUE (opener.getOpened().isEmpty());
 
     runPostedMessages();
-    ASSERT_EQ (opener.opened.size(), 1);
-    const juce::File folder (opener.opened[0]);
+    ASSERT_EQ (opener.getOpened().size(), 1);
+    const juce::File folder (opener.getOpened()[0]);
     EXPECT_TRUE (folder.isAChildOf (documents.getFile())) << folder.getFullPathName();
     EXPECT_TRUE (folder.isDirectory());
 

@@ -95,9 +95,9 @@ TEST_F (AboutBoxInEditor, TheLinkOpensTheMakersSiteThroughTheOpenerAndTheBoxStay
     ASSERT_NE (box, nullptr);
 
     box->getLink().triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! opener.opened.isEmpty(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! opener.getOpened().isEmpty(); }));
 
-    EXPECT_EQ (opener.opened, juce::StringArray (cmn::MakerSite::getMakerSiteUrl()));
+    EXPECT_EQ (opener.getOpened(), juce::StringArray (cmn::MakerSite::getMakerSiteUrl()));
     kestrelon::test::runMessageLoopFor (50);
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (dialog->isCurrentlyModal());

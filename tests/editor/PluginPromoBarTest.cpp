@@ -125,7 +125,7 @@ TEST_F (PromoBarInEditor, RotatesToTheSecondBannerAfterFiveSecondsAndTheThirdAft
     auto& shown = *bar().getCurrentPromo();
     shown.mouseDown (kestrelon::test::mouseEventAt (shown, { 100.0f, 30.0f }, { 100.0f, 30.0f },
                                                     juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (opener.opened, juce::StringArray (thirdPage));
+    EXPECT_EQ (opener.getOpened(), juce::StringArray (thirdPage));
 
     bar().timerCallback();
     endFade();

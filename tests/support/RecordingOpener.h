@@ -6,8 +6,9 @@
 
 namespace kestrelon::test
 {
-/** Stands in for the program's opener while it lives and keeps what it was asked
-    to open, in order. */
+/** Stands in for the program's opener while it lives: keeps what it was asked to
+    open, in order, and answers as told. The downloader asks from its own thread, so
+    the list is guarded. */
 class RecordingOpener final : public cmn::ExternalOpener
 {
 public:
@@ -16,10 +17,22 @@ public:
 
     bool open (const juce::String& target) override
     {
+        const juce::ScopedLock sl (lock);
         opened.add (target);
-        return true;
+        return target.startsWithChar ('/') ? filesOpen : true;
     }
 
+    juce::StringArray getOpened() const
+    {
+        const juce::ScopedLock sl (lock);
+        return opened;
+    }
+
+    /** Whether a file (an absolute path) opens; pages always do. */
+    bool filesOpen = true;
+
+private:
+    juce::CriticalSection lock;
     juce::StringArray opened;
 };
 } // namespace kestrelon::test

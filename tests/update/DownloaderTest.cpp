@@ -1,5 +1,5 @@
 #include "support/LoopbackHttpServer.h"
-#include "update/RecordingOpener.h"
+#include "support/RecordingOpener.h"
 #include "support/ScopedEnvironment.h"
 
 #include "support/MessageLoop.h"
@@ -171,7 +171,7 @@ TEST_F (Downloader, AGoodFileIsWrittenPrivatelyAndOpened)
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_TRUE (written == juce::MemoryBlock (installer.data(), installer.size()));
 
-    EXPECT_EQ (opener.getOpened(), std::vector<juce::String> { file.getFullPathName() });
+    EXPECT_EQ (opener.getOpened(), juce::StringArray (file.getFullPathName()));
 
     const auto statuses = downloader->getStatuses();
     ASSERT_GE (statuses.size(), 3u);
@@ -219,7 +219,7 @@ TEST_F (Downloader, AWrongSizeOrChecksumWritesNothing)
     halfSize->run();
     const auto statuses = halfSize->getStatuses();
     EXPECT_NE (std::find (statuses.begin(), statuses.end(), "Downloading...  200%"), statuses.end());
-    EXPECT_TRUE (opener.getOpened().empty());
+    EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 
 TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
@@ -257,7 +257,7 @@ TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
     EXPECT_EQ (tooLarge->getStatuses(), std::vector<juce::String> { "Downloading..." });
 
     EXPECT_TRUE (filesWritten().isEmpty());
-    EXPECT_TRUE (opener.getOpened().empty());
+    EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 
 TEST_F (Downloader, AddressesOutsideHttpsAreRefusedBeforeConnecting)
@@ -274,7 +274,7 @@ TEST_F (Downloader, AddressesOutsideHttpsAreRefusedBeforeConnecting)
 
     EXPECT_EQ (server.getRequestCount ("/dl/Kestrelon-1.0.1.exe"), 0);
     EXPECT_TRUE (filesWritten().isEmpty());
-    EXPECT_TRUE (opener.getOpened().empty());
+    EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 
 TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
@@ -286,7 +286,7 @@ TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
 
     ASSERT_TRUE (downloader->getResult().wasOk());
     const auto opened = opener.getOpened();
-    ASSERT_EQ (opened.size(), 2u);
+    ASSERT_EQ (opened.size(), 2);
     EXPECT_EQ (opened[0], downloader->getSavedFile().getFullPathName());
     EXPECT_EQ (opened[1], server.url ("/dl/"));
 }
@@ -316,7 +316,7 @@ TEST_F (Downloader, CancelInTheProgressWindowEndsTheTransferAndWritesNothing)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible(); }, 15000));
     EXPECT_EQ (downloader->getResult().getErrorMessage(), "Canceled by user");
     EXPECT_TRUE (filesWritten().isEmpty());
-    EXPECT_TRUE (opener.getOpened().empty());
+    EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 
 TEST_F (Downloader, DeletingADownloaderInFlightEndsIt)
@@ -335,6 +335,6 @@ TEST_F (Downloader, DeletingADownloaderInFlightEndsIt)
     runMessageLoopFor (200);
 
     EXPECT_TRUE (filesWritten().isEmpty());
-    EXPECT_TRUE (opener.getOpened().empty());
+    EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 } // namespace
