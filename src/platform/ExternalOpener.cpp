@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <vector>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,9 +23,8 @@ public:
 
         // Everything exec needs is built before fork: after it, only
         // async-signal-safe calls are made.
-        const juce::String program ("xdg-open");
-        std::string programUtf8 = program.toStdString(), argUtf8 = target.toStdString();
-        std::vector<char*> argv { programUtf8.data(), argUtf8.data(), nullptr };
+        std::string program ("xdg-open"), argument = target.toStdString();
+        char* argv[] { program.data(), argument.data(), nullptr };
 
         const pid_t child = ::fork();
 
@@ -38,7 +37,7 @@ public:
 
             if (::fork() == 0)
             {
-                ::execvp (argv[0], argv.data());
+                ::execvp (argv[0], argv);
                 ::_exit (127);
             }
 
@@ -72,7 +71,7 @@ void ExternalOpener::setForTesting (ExternalOpener* opener) noexcept
 
 bool ExternalOpener::isAcceptableTarget (const juce::String& target)
 {
-    if (target.isEmpty() || target.startsWithChar ('-') || target.containsChar ('\0'))
+    if (target.isEmpty() || target.startsWithChar ('-'))
         return false;
 
     if (target.startsWithChar ('/'))
