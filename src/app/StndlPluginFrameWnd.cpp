@@ -2,7 +2,7 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "editor/PluginLookAndFeel.h"
-#include "platform/SafeXmlReader.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -75,7 +75,7 @@ juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
     // and kept far inside the int range, so adding a window size cannot overflow.
     const auto readPosition = [this] (const char* key)
     {
-        const auto value = SafeXmlReader::parseNumber (settings->getValue (key, juce::String (unsetPosition)));
+        const auto value = readNumberText (settings->getValue (key, juce::String (unsetPosition)));
         return std::isfinite (value) ? (int) juce::jlimit (-1.0e6, 1.0e6, value) : unsetPosition;
     };
 

@@ -3,6 +3,7 @@
 #include "app/SettingsComponent.h"
 #include "app/SettingsFileGuard.h"
 #include "editor/FullClientDialog.h"
+#include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ namespace
             if (! setUp->hasAttribute (name))
                 return;
 
-            const auto value = SafeXmlReader::parseNumber (setUp->getStringAttribute (name));
+            const auto value = readNumberText (setUp->getStringAttribute (name));
 
             if (! std::isfinite (value))
                 setUp->removeAttribute (name);

@@ -40,11 +40,5 @@ public:
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, Limits limits);
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file) { return parseFile (file, Limits{}); }
 
-    /** Reads a number from outside text as the framework's String::getDoubleValue
-        reads it (leading blanks skipped, the longest number at the start taken, 0
-        when there is none) but without its faults: the framework's reader overflows
-        an int on a long exponent. A number too large for a double reads as infinity,
-        one too small as 0; "nan" and "inf" read as themselves. */
-    static double parseNumber (const juce::String& text);
 };
 } // namespace cmn

@@ -3,7 +3,7 @@
 #include "editor/KestrelonEditor.h"
 #include "processor/KestrelonProduct.h"
 #include "processor/VectorisedSoundChain.h"
-#include "platform/SafeXmlReader.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -22,7 +22,7 @@ namespace
     long exponent, and kept within the knob's 0..100 (no text at all reads as 0). */
 float readTypedKnobValue (const juce::String& text)
 {
-    const auto value = cmn::SafeXmlReader::parseNumber (text);
+    const auto value = cmn::readNumberText (text);
 
     if (std::isnan (value))
         return 0.0f;

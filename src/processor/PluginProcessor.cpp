@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
 #include "processor/KestrelonProduct.h"
 
@@ -81,7 +82,7 @@ std::optional<double> readFiniteAttribute (const juce::XmlElement& element, cons
     if (! element.hasAttribute (name.toString()))
         return std::nullopt;
 
-    const auto value = SafeXmlReader::parseNumber (element.getStringAttribute (name));
+    const auto value = readNumberText (element.getStringAttribute (name));
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
 

@@ -210,26 +210,3 @@ TEST_F (SafeXmlReaderFile, RefusesWhatIsNoSmallRegularFile)
     EXPECT_EQ (SafeXmlReader::parseFile (empty), nullptr);
 }
 } // namespace
-
-namespace
-{
-TEST (SafeNumber, ReadsAsTheFrameworkReadsButNeverOverflows)
-{
-    const auto inf = std::numeric_limits<double>::infinity();
-
-    const std::pair<const char*, double> cases[] = {
-        { "0.5", 0.5 }, { "  1.0", 1.0 }, { "+2", 2.0 }, { "-0.25", -0.25 }, { ".5", 0.5 },
-        { "7abc", 7.0 }, { "abc", 0.0 }, { "", 0.0 }, { "0x10", 0.0 }, { "1e3", 1000.0 },
-        { "1e30", 1e30 }, { "inf", inf }, { "-inf", -inf },
-        { "2e36666666666666666666666", inf },      // the framework's reader overflows an int here
-        { "-2e36666666666666666666666", -inf },
-        { "2e-36666666666666666666666", 0.0 },
-    };
-
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ (SafeXmlReader::parseNumber (text), expected) << text;
-
-    EXPECT_TRUE (std::isnan (SafeXmlReader::parseNumber ("nan")));
-    EXPECT_TRUE (std::isnan (SafeXmlReader::parseNumber ("NaN")));
-}
-} // namespace
