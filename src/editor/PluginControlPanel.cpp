@@ -2,6 +2,7 @@
 
 #include "editor/BinResManager.h"
 #include "editor/PluginEditor.h"
+#include "editor/WholeComponentImage.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -24,56 +25,6 @@ int clampToInt (double value) noexcept
     return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
                                (double) std::numeric_limits<int>::max(), value);
 }
-
-/** A component's whole drawing (children included) kept in an image at its size and
-    the display's pixel scale, and copied 1:1 onto the screen.
-
-    Any repaint inside the component marks the whole image stale, and it is drawn again
-    in one piece: the face resampled over a part of the panel would start its rows at
-    other columns and come out a shade different from the face drawn whole. */
-class WholeComponentImage  : public juce::CachedComponentImage
-{
-public:
-    explicit WholeComponentImage (juce::Component& componentToDraw) : owner (componentToDraw) {}
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto bounds = owner.getLocalBounds();
-        const auto imageBounds = bounds * scale;
-
-        if (imageBounds.isEmpty())
-            return;
-
-        if (image.getBounds() != imageBounds)
-        {
-            image = juce::Image (juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), true);
-            upToDate = false;
-        }
-
-        if (! upToDate)
-        {
-            image.clear (image.getBounds());
-            juce::Graphics imageGraphics (image);
-            imageGraphics.addTransform (juce::AffineTransform::scale (scale));
-            owner.paintEntireComponent (imageGraphics, true);
-            upToDate = true;
-        }
-
-        g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) imageBounds.getWidth(),
-                                                                     (float) bounds.getHeight() / (float) imageBounds.getHeight()));
-    }
-
-    bool invalidateAll() override                         { upToDate = false; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { upToDate = false; return true; }
-    void releaseResources() override                      { image = {}; }
-
-private:
-    juce::Component& owner;
-    juce::Image image;
-    bool upToDate = false;
-};
 } // namespace
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "editor/DismissButton.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginLookAndFeel.h"
+#include "editor/WholeComponentImage.h"
 #include "platform/ExternalOpener.h"
 #include "update/MakerSite.h"
 
@@ -28,6 +29,16 @@ PluginPromoBar::PromoComponent::PromoComponent (int resourceId, const juce::Stri
       pageUrl (pageAddress)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // Resampled once per size; a fade then only blends the kept image.
+    setCachedComponentImage (new WholeComponentImage (*this));
+}
+
+void PluginPromoBar::PromoComponent::alphaChanged()
+{
+    // The banner's drawing stays as it is; only the bar shows it at another alpha.
+    if (auto* parent = getParentComponent())
+        parent->repaint (getBoundsInParent());
 }
 
 juce::Rectangle<int> PluginPromoBar::PromoComponent::fitBanner (int imageWidth, int imageHeight, int width, int height)
@@ -140,6 +151,14 @@ void PluginPromoBar::timerCallback()
     nextPromo->setVisible (true);
     nextPromo->toFront (false);
     dismissButton->toFront (false);
+
+    // A minimised window shows no fade: the next banner is simply there.
+    if (auto* peer = getPeer(); peer != nullptr && peer->isMinimised())
+    {
+        nextPromo->setAlpha (1.0f);
+        completeRotation();
+        return;
+    }
 
     animator.fadeIn (nextPromo, fadeMs);
 

@@ -37,6 +37,7 @@ public:
 
         void paint (juce::Graphics&) override;
         void mouseDown (const juce::MouseEvent&) override;
+        void alphaChanged() override;
 
     private:
         juce::Image banner;
