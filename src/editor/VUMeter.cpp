@@ -182,7 +182,7 @@ void VUMeter::timerCallback()
     }
 
     // A minimised window draws nothing; it is drawn whole when it shows again.
-    if (changed && isShowing())
+    if (changed && showing.isShowing (*this))
         repaint();
 }
 
@@ -213,6 +213,7 @@ void VUMeter::resized()
 
 void VUMeter::paint (juce::Graphics& g)
 {
+    showing.drawn();
     const auto& lf = *PluginLookAndFeel::getInstance();
     g.fillAll (lf.rowColours[3]);
 

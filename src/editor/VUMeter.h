@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ShowingCheck.h"
 #include "processor/LevelMeasurer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -86,6 +87,7 @@ private:
     float clipHolds[LevelMeasurer::maxChannels] = {};
     std::unique_ptr<VolumeSlider> volumeSlider;
     juce::Image litBarImage;
+    ShowingCheck showing;
     const bool isInput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
