@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace cmn
 {
@@ -18,6 +19,11 @@ constexpr double bottomDb = PluginProcessor::spectrumMinDb;
 constexpr float maxLineGap = 40.0f;
 constexpr float subdivisionAlpha = 0.55f;
 constexpr int plotMargin = 3;
+
+// How far the drawing of a curve can reach past its points: half the output's 2 px
+// stroke, a mitred corner sticking out up to three times the stroke's width past it,
+// and a pixel of anti-aliasing, with room to spare.
+constexpr float curveReach = 9.0f;
 
 const juce::Colour silver (0xffc0c0c0);
 const juce::Colour gridColour (0x4cc0c0c0);
@@ -85,10 +91,34 @@ juce::String SpectrumPanel::frequencyLabelText (float frequency)
 //==============================================================================
 void SpectrumPanel::timerCallback()
 {
-    // A minimised window draws nothing; it is drawn whole when it shows again.
-    if (processor.spectrumChanged() && isShowing())
-        for (const auto& area : getPlotAreaInView())
-            repaint (area);
+    // A minimised window draws nothing; it is drawn whole when it shows again, and
+    // the frames that came meanwhile wait for it.
+    if (! showing.isShowing (*this) || ! processor.spectrumChanged())
+        return;
+
+    auto changed = updateCurves();
+    changed.clipTo (getPlotAreaInView());
+
+    for (const auto& area : changed)
+        repaint (area);
+}
+
+juce::RectangleList<int> SpectrumPanel::updateCurves()
+{
+    auto& next = nextCurves;
+    processor.createSpectrumPaths (next.input, next.output, plotArea);
+
+    next.strips.reset (plotArea);
+    next.strips.addPath (next.input, curveReach);
+    next.strips.addPath (next.output, curveReach);
+
+    // The input's fill is closed down the plot's right edge.
+    if (! next.input.isEmpty())
+        next.strips.addLine (next.input.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
+
+    auto changed = next.strips.getAreaJoinedWith (shownCurves.strips);
+    std::swap (shownCurves, nextCurves);
+    return changed;
 }
 
 juce::RectangleList<int> SpectrumPanel::getPlotAreaInView() const
@@ -107,6 +137,9 @@ void SpectrumPanel::resized()
 {
     plotArea = { plotMargin, plotMargin, juce::jmax (0, getWidth() - 2 * plotMargin), juce::jmax (0, getHeight() - 2 * plotMargin) };
     rebuildDbLines();
+
+    // A new size repaints the whole panel; the curves are drawn to fit it.
+    updateCurves();
 }
 
 float SpectrumPanel::levelToY (double db) const
@@ -158,6 +191,7 @@ void SpectrumPanel::addDbLine (double db, float alpha)
 //==============================================================================
 void SpectrumPanel::paint (juce::Graphics& g)
 {
+    showing.drawn();
     const juce::Graphics::ScopedSaveState state (g);
 
     if (cacheBackground)
@@ -255,9 +289,8 @@ void SpectrumPanel::paintDbLines (juce::Graphics& g) const
 
 void SpectrumPanel::paintCurves (juce::Graphics& g) const
 {
-    juce::Path input, output;
-    processor.createSpectrumPaths (input, output, plotArea);
-
+    const auto& input = shownCurves.input;
+    const auto& output = shownCurves.output;
     const auto plot = plotArea.toFloat();
     const juce::Rectangle<int> inputLabel (plotArea.getX() + 8, plotArea.getY() + 8,
                                            juce::jmax (0, plotArea.getWidth() - 16), juce::jmax (0, plotArea.getHeight() - 16));

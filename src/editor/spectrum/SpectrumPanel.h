@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/ShowingCheck.h"
+#include "editor/spectrum/CurveStrips.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -24,9 +27,10 @@ struct SpectrumDbLine
 
     A logarithmic frequency grid from 20 Hz to 20 kHz and a level scale from -96 dB to
     +12 dB, the input curve filled and the output curve on top of it. A 33 ms timer
-    repaints the plot area whenever either of the processor's analysers produced a new
-    frame, while the window shows. The background, grid and scale are drawn once per
-    size and scale into an image, so a frame draws only the curves over a copy of it.
+    takes new curves whenever either of the processor's analysers produced a new frame,
+    while the window shows, and repaints only the strips of the plot where the old or
+    the new curves lie. The background, grid and scale are drawn once per size and
+    scale into an image, so a frame draws only the curves over a copy of it.
     Message thread only.
 */
 class SpectrumPanel  : public juce::Component,
@@ -59,9 +63,14 @@ public:
 
     juce::Rectangle<int> getPlotArea() const noexcept              { return plotArea; }
 
-    /** What a new frame repaints: the plot area but for the part that the editor's
-        control panel covers with opaque pixels. */
+    /** The plot area but for the part that the editor's control panel covers with
+        opaque pixels: no frame repaints outside it. */
     juce::RectangleList<int> getPlotAreaInView() const;
+
+    /** Takes the analysers' latest curves as the ones to draw, and returns the area
+        where they or the curves drawn until now lie: all that drawing the new ones can
+        change. What the timer does for each new frame, less the repaint. */
+    juce::RectangleList<int> updateCurves();
     const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
 
     void paint (juce::Graphics&) override;
@@ -79,6 +88,13 @@ private:
     void paintDbLines (juce::Graphics&) const;
     void paintCurves (juce::Graphics&) const;
 
+    /** A pair of curves from the analysers and where they lie. */
+    struct Curves
+    {
+        juce::Path input, output;
+        CurveStrips strips;
+    };
+
     PluginEditor* editor;
     PluginProcessor& processor;
     std::vector<SpectrumDbLine> dbLines;
@@ -88,6 +104,9 @@ private:
     // shows also depends on the labels being on, so that is kept too.
     juce::Image backgroundImage;
     bool backgroundHasLabels = false;
+
+    Curves shownCurves, nextCurves;     // the ones every paint draws, and a spare
+    ShowingCheck showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)
 };

@@ -1,5 +1,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/ParamRotaryKnob.h"
+#include "editor/PluginPromoBar.h"
+#include "editor/WholeComponentImage.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/threaded/TonePlayback.h"
 
@@ -56,6 +58,7 @@ TEST (EditorDrawingCache, DrawsTheSamePixelsAsDrawingAnewAfterAKnobMoves)
 
     // The curves pass under the panel; stopped, the analysers hold them still.
     kestrelon::test::playTone (processor);
+    editor->getSpectrumPanel()->updateCurves();
     processor.releaseResources();
 
     auto* knob = dynamic_cast<cmn::ParamRotaryKnob*> (editor->getControlPanel()->getControls()[0]);
@@ -81,6 +84,38 @@ TEST (EditorDrawingCache, DrawsTheSamePixelsAsDrawingAnewAfterAKnobMoves)
 
         EXPECT_GT (largestDifference (before, cached), 100) << c.scale;
         EXPECT_LE (largestDifference (cached, anew), c.tolerance) << c.scale;
+    }
+}
+
+// A fading banner is blended from its kept image; drawn anew it is resampled into a
+// layer and blended from that. Half way through a fade both give the same pixels.
+TEST (EditorDrawingCache, AFadingBannerDrawsTheSamePixelsFromItsImage)
+{
+    KestrelonProcessor processor;
+    auto editor = kestrelon::test::createKestrelonEditor (processor);
+    auto* bar = editor->getPromoBar();
+    ASSERT_NE (bar, nullptr);
+
+    auto* current = bar->getCurrentPromo();
+    auto* next = bar->getPromo (1);
+    ASSERT_NE (next, current);
+    next->setBounds (bar->getLocalBounds());
+    next->setVisible (true);
+    next->toFront (false);
+
+    for (const auto alpha : { 0.0f, 0.37f, 0.5f, 1.0f })
+    {
+        next->setAlpha (alpha);
+        const auto area = bar->getBoundsInParent();
+        const auto kept = editor->createComponentSnapshot (area, true, 1.0f);
+
+        next->setCachedComponentImage (nullptr);
+        current->setCachedComponentImage (nullptr);
+        const auto anew = editor->createComponentSnapshot (area, true, 1.0f);
+        next->setCachedComponentImage (new cmn::WholeComponentImage (*next));
+        current->setCachedComponentImage (new cmn::WholeComponentImage (*current));
+
+        EXPECT_EQ (largestDifference (kept, anew), 0) << "alpha " << alpha;
     }
 }
 } // namespace

@@ -15,9 +15,10 @@ constexpr int toneBlockSize = 512;
 // curves when a slow, instrumented build cannot feed them in real time.
 constexpr int tonePreparedBlockSize = 1 << 18;
 
-/** Plays a bass-like tone with overtones through the processor until both analysers
-    have a full history of frames. */
-inline void playTone (cmn::PluginProcessor& processor)
+/** Plays a signal (a sample for each sample index) through the processor until both
+    analysers have a full history of frames of it. */
+template <typename Signal>
+void playSignal (cmn::PluginProcessor& processor, Signal&& signal)
 {
     juce::AudioBuffer<float> block (2, toneBlockSize);
     juce::MidiBuffer midi;
@@ -28,9 +29,7 @@ inline void playTone (cmn::PluginProcessor& processor)
     {
         for (int i = 0; i < toneBlockSize; ++i, ++index)
         {
-            const auto t = (double) index / toneSampleRate;
-            const auto v = (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t) + 0.1 * std::sin (2.0 * M_PI * 330.0 * t)
-                                    + 0.03 * std::sin (2.0 * M_PI * 1760.0 * t));
+            const auto v = signal (index);
             block.setSample (0, i, v);
             block.setSample (1, i, v);
         }
@@ -40,6 +39,18 @@ inline void playTone (cmn::PluginProcessor& processor)
         inputFrames += processor.inputAnalyser.testAndClearNewData() ? 1 : 0;
         outputFrames += processor.outputAnalyser.testAndClearNewData() ? 1 : 0;
     }
+}
+
+/** Plays a bass-like tone with overtones through the processor until both analysers
+    have a full history of frames. */
+inline void playTone (cmn::PluginProcessor& processor)
+{
+    playSignal (processor, [] (juce::int64 index)
+    {
+        const auto t = (double) index / toneSampleRate;
+        return (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t) + 0.1 * std::sin (2.0 * M_PI * 330.0 * t)
+                        + 0.03 * std::sin (2.0 * M_PI * 1760.0 * t));
+    });
 }
 
 /** Prepares the processor for the tone and lets its pending update run. */

@@ -1,0 +1,153 @@
+#include "editor/spectrum/CurveStrips.h"
+
+#include <cmath>
+#include <limits>
+
+namespace cmn
+{
+void CurveStrips::reset (juce::Rectangle<int> plotArea)
+{
+    area = plotArea;
+    rows.assign ((size_t) ((juce::jmax (0, area.getWidth()) + stripWidth - 1) / stripWidth), {});
+}
+
+void CurveStrips::addPath (const juce::Path& path, float margin)
+{
+    juce::Path::Iterator it (path);
+    juce::Point<float> subPathStart, last;
+
+    while (it.next())
+    {
+        using Element = juce::Path::Iterator::PathElementType;
+
+        switch (it.elementType)
+        {
+            case Element::startNewSubPath:
+                subPathStart = last = { it.x1, it.y1 };
+                break;
+
+            case Element::lineTo:
+                addLine (last, { it.x1, it.y1 }, margin);
+                last = { it.x1, it.y1 };
+                break;
+
+            // A curve lies within the hull of its control points.
+            case Element::quadraticTo:
+                addLine (last, { it.x1, it.y1 }, margin);
+                addLine ({ it.x1, it.y1 }, { it.x2, it.y2 }, margin);
+                last = { it.x2, it.y2 };
+                break;
+
+            case Element::cubicTo:
+                addLine (last, { it.x1, it.y1 }, margin);
+                addLine ({ it.x1, it.y1 }, { it.x2, it.y2 }, margin);
+                addLine ({ it.x2, it.y2 }, { it.x3, it.y3 }, margin);
+                addLine (last, { it.x3, it.y3 }, margin);
+                last = { it.x3, it.y3 };
+                break;
+
+            case Element::closePath:
+                addLine (last, subPathStart, margin);
+                last = subPathStart;
+                break;
+
+            default:
+                break;
+        }
+    }
+}
+
+void CurveStrips::addLine (juce::Point<float> start, juce::Point<float> end, float margin)
+{
+    if (rows.empty())
+        return;
+
+    const auto lastStrip = (int) rows.size() - 1;
+
+    if (! (std::isfinite (start.x) && std::isfinite (start.y) && std::isfinite (end.x) && std::isfinite (end.y)))
+    {
+        coverRows (0, lastStrip, area.getY(), area.getBottom());
+        return;
+    }
+
+    const auto left = (double) juce::jmin (start.x, end.x) - margin - area.getX();
+    const auto right = (double) juce::jmax (start.x, end.x) + margin - area.getX();
+    const auto top = std::floor ((double) juce::jmin (start.y, end.y) - margin);
+    const auto bottom = std::ceil ((double) juce::jmax (start.y, end.y) + margin);
+
+    if (right < 0.0 || left >= (double) area.getWidth() || bottom <= area.getY() || top >= area.getBottom())
+        return;
+
+    const auto stripOf = [lastStrip] (double x) { return (int) juce::jlimit (0.0, (double) lastStrip, std::floor (x / stripWidth)); };
+    coverRows (stripOf (left), stripOf (right),
+               (int) juce::jmax (top, (double) area.getY()),
+               (int) juce::jmin (bottom, (double) area.getBottom()));
+}
+
+void CurveStrips::coverRows (int firstStrip, int lastStrip, int top, int bottom)
+{
+    for (auto i = (size_t) firstStrip; i <= (size_t) lastStrip; ++i)
+    {
+        auto& r = rows[i];
+        r = r.isEmpty() ? juce::Range<int> (top, bottom)
+                        : juce::Range<int> (juce::jmin (r.getStart(), top), juce::jmax (r.getEnd(), bottom));
+    }
+}
+
+juce::RectangleList<int> CurveStrips::getAreaJoinedWith (const CurveStrips& other) const
+{
+    if (other.area != area || other.rows.size() != rows.size())
+        return juce::RectangleList<int> (area.getUnion (other.area));
+
+    std::vector<juce::Rectangle<int>> runs;
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto a = rows[i], b = other.rows[i];
+
+        if (a.isEmpty() && b.isEmpty())
+            continue;
+
+        const auto r = a.isEmpty() ? b : b.isEmpty() ? a
+                                       : juce::Range<int> (juce::jmin (a.getStart(), b.getStart()), juce::jmax (a.getEnd(), b.getEnd()));
+        const auto x = area.getX() + (int) i * stripWidth;
+        runs.push_back ({ x, r.getStart(), juce::jmin (stripWidth, area.getRight() - x), r.getLength() });
+    }
+
+    mergeRuns (runs);
+
+    juce::RectangleList<int> joined;
+
+    for (const auto& run : runs)
+        joined.addWithoutMerging (run);
+
+    return joined;
+}
+
+void CurveStrips::mergeRuns (std::vector<juce::Rectangle<int>>& runs)
+{
+    // Every rectangle of a clip region costs each drawn shape an edge pair on every row,
+    // so neighbours are joined where that adds the fewest pixels, down to a handful.
+    const auto areaOf = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
+
+    while (runs.size() > (size_t) maxRuns)
+    {
+        size_t best = 0;
+        auto bestGrowth = std::numeric_limits<juce::int64>::max();
+
+        for (size_t i = 0; i + 1 < runs.size(); ++i)
+        {
+            const auto growth = areaOf (runs[i].getUnion (runs[i + 1])) - areaOf (runs[i]) - areaOf (runs[i + 1]);
+
+            if (growth < bestGrowth)
+            {
+                bestGrowth = growth;
+                best = i;
+            }
+        }
+
+        runs[best] = runs[best].getUnion (runs[best + 1]);
+        runs.erase (runs.begin() + (std::ptrdiff_t) best + 1);
+    }
+}
+} // namespace cmn
