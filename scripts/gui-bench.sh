@@ -6,11 +6,13 @@
 # a small window manager). Then runs the drawing benchmark: one spectrum frame of the
 # editor with its cached images and drawn anew.
 #
-# KESTRELON_GUI_BENCH_SECONDS sets the length of each stretch (default 20).
+# KESTRELON_GUI_BENCH_SECONDS sets the length of each stretch (default 20);
+# KESTRELON_GUI_BENCH_PROGRAM runs another build of the program instead (to compare two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${KESTRELON_GUI_BENCH_SECONDS:-20}"
+program="${KESTRELON_GUI_BENCH_PROGRAM:-build/release/src/kestrelon}"
 scripts/build-release.sh kestrelon editor_draw_bench
 
 work=$(mktemp -d)
@@ -64,7 +66,7 @@ XML
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
 XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-    build/release/src/kestrelon >"$work/kestrelon.log" 2>&1 &
+    "$program" >"$work/kestrelon.log" 2>&1 &
 app=$!
 pids+=($app)
 
