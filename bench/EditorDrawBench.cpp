@@ -1,11 +1,13 @@
-// The window's cost per spectrum frame: what it redraws when the spectra move, drawn
-// into an image as the window's software renderer would. "cached": the plot but for the
-// control panel's opaque part, the spectrum's background and the panel taken from their
-// cached images, as the program draws now; "anew": the whole plot with the control panel
-// over it, everything drawn anew, as it drew before. Both in one run.
-// The editor has its default size (973 x 600) and curves of a tone with overtones.
+// The window's cost per spectrum frame: taking the new curves and redrawing what they
+// change, into an image as the window's software renderer would. "strips": only the
+// strips where the curves lie, less the control panel's opaque part, the spectrum's
+// background and the panel taken from their cached images, as the program draws now;
+// "cached": the same but the whole plot less the panel's opaque part; "anew": the whole
+// plot with the control panel over it, everything drawn anew, as it drew at first. All
+// in one run. The editor has its default size (973 x 600) and curves of a tone with
+// overtones.
 //
-// scripts/gui-bench.sh prints the two per-frame times and their ratio.
+// scripts/gui-bench.sh prints the per-frame times and their ratios.
 
 #include "editor/KestrelonEditor.h"
 #include "editor/PluginControlPanel.h"
@@ -71,12 +73,19 @@ struct EditorRig
         editor->getSpectrumPanel()->cacheBackground = cached;
     }
 
-    /** One spectrum frame: what the display's timer repaints, the plot area but for the
-        control panel's opaque part when the images are used, all of it otherwise. */
-    void drawFrame (bool cached)
+    enum class Frame { strips, cached, anew };
+
+    /** One spectrum frame: new curves, and what the display's timer repaints for them. */
+    void drawFrame (Frame frame)
     {
         auto* spectrum = editor->getSpectrumPanel();
-        auto area = cached ? spectrum->getPlotAreaInView() : juce::RectangleList<int> (spectrum->getPlotArea());
+        auto area = spectrum->updateCurves();
+
+        if (frame == Frame::strips)
+            area.clipTo (spectrum->getPlotAreaInView());
+        else
+            area = frame == Frame::cached ? spectrum->getPlotAreaInView() : juce::RectangleList<int> (spectrum->getPlotArea());
+
         area.offsetAll (spectrum->getPosition());
 
         juce::Graphics g (canvas);
@@ -96,25 +105,27 @@ std::unique_ptr<EditorRig>& rigHolder()
     return holder;
 }
 
-void drawFrames (benchmark::State& state, bool cached)
+void drawFrames (benchmark::State& state, EditorRig::Frame frame)
 {
     auto& r = *rigHolder();
-    r.setCached (cached);
-    r.drawFrame (cached);
+    r.setCached (frame != EditorRig::Frame::anew);
+    r.drawFrame (frame);
 
     for (auto _ : state)
     {
-        r.drawFrame (cached);
+        r.drawFrame (frame);
         benchmark::ClobberMemory();
     }
 
     state.counters["frames_per_s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void drawFramesCached (benchmark::State& state)  { drawFrames (state, true); }
-void drawFramesAnew (benchmark::State& state)    { drawFrames (state, false); }
+void drawFramesStrips (benchmark::State& state)  { drawFrames (state, EditorRig::Frame::strips); }
+void drawFramesCached (benchmark::State& state)  { drawFrames (state, EditorRig::Frame::cached); }
+void drawFramesAnew (benchmark::State& state)    { drawFrames (state, EditorRig::Frame::anew); }
 } // namespace
 
+BENCHMARK (drawFramesStrips)->Name ("editor_frame_strips")->Unit (benchmark::kMicrosecond);
 BENCHMARK (drawFramesCached)->Name ("editor_frame_cached")->Unit (benchmark::kMicrosecond);
 BENCHMARK (drawFramesAnew)->Name ("editor_frame_anew")->Unit (benchmark::kMicrosecond);
 

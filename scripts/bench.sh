@@ -2,7 +2,8 @@
 # Builds the benchmarks in a Release tree, runs them and prints, per block size, the
 # product processor's cost per sample on the vectorised and on the scalar sound path,
 # its real-time factor and its ratio to the floor (a plain copy-and-gain pass over the
-# same buffers in the same run).
+# same buffers in the same run), and per case the cost per sample at 64-frame blocks over
+# that at 512-frame blocks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,4 +41,14 @@ for block in (64, 512):
         ns = per_sample_ns(run)
         realtime = 1e9 / (ns * 48000.0)
         print(f"{name + '/' + str(block):<34}{ns:>11.2f}{realtime:>14.0f}{ns / floor:>10.1f}")
+
+# What a small block costs per sample beyond a large one: the per-block overhead.
+print()
+print("cost per sample at 64-frame blocks / at 512-frame blocks")
+for name in ("processBlock_default", "processBlock_overdrive100",
+             "processBlock_scalar_default", "processBlock_scalar_overdrive100"):
+    small, large = median.get(f"{name}/64"), median.get(f"{name}/512")
+    if small is None or large is None or small.get("error_occurred") or large.get("error_occurred"):
+        continue
+    print(f"{name:<34}{per_sample_ns(small) / per_sample_ns(large):>11.2f}")
 PY

@@ -4,7 +4,8 @@
 # input, and prints its CPU use in % of one core over a stretch with the window showing
 # (the spectra and meters animating) and over one with the window minimised (by twm,
 # a small window manager). Then runs the drawing benchmark: one spectrum frame of the
-# editor with its cached images and drawn anew.
+# editor repainting the curves' strips, the whole plot from the cached images, and
+# everything drawn anew.
 #
 # KESTRELON_GUI_BENCH_SECONDS sets the length of each stretch (default 20);
 # KESTRELON_GUI_BENCH_PROGRAM runs another build of the program instead (to compare two).
@@ -120,10 +121,10 @@ import json, sys
 
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 median = {r["run_name"]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
-cached, anew = median["editor_frame_cached"], median["editor_frame_anew"]
+strips, cached, anew = (median[f"editor_frame_{name}"] for name in ("strips", "cached", "anew"))
 
 print()
-print("One spectrum frame of the editor (median of 3, microseconds of CPU)")
-print(f"{'cached':>10}{'drawn anew':>14}{'ratio':>10}")
-print(f"{cached:>10.1f}{anew:>14.1f}{anew / cached:>10.2f}")
+print("One spectrum frame of the editor (median of 3, microseconds of CPU; ratios to drawn anew)")
+print(f"{'strips':>10}{'cached':>10}{'drawn anew':>14}{'strips/anew':>14}{'cached/anew':>14}")
+print(f"{strips:>10.1f}{cached:>10.1f}{anew:>14.1f}{strips / anew:>14.2f}{cached / anew:>14.2f}")
 PY
