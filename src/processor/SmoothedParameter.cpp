@@ -8,7 +8,9 @@ void SmoothedParameter::postTarget (float newTarget) noexcept
 
 void SmoothedParameter::applyPendingTarget() noexcept
 {
-    if (targetPending.exchange (false, std::memory_order_acquire))
+    // A plain load first: most blocks find nothing pending, and the exchange, a locked
+    // read-modify-write, costs more than the rest of this function for every parameter.
+    if (targetPending.load (std::memory_order_relaxed) && targetPending.exchange (false, std::memory_order_acquire))
         value.setTargetValue (pendingTarget.load (std::memory_order_relaxed));
 }
 
