@@ -190,6 +190,17 @@ KestrelonProcessor::Controls KestrelonProcessor::controlsFor (const SmoothedValu
     return controls;
 }
 
+const KestrelonProcessor::Controls& KestrelonProcessor::cachedControlsFor (const SmoothedValues& values) noexcept
+{
+    if (values != lastValues)
+    {
+        lastValues = values;
+        lastControls = controlsFor (values);
+    }
+
+    return lastControls;
+}
+
 KestrelonProcessor::Controls KestrelonProcessor::nextControls() noexcept
 {
     return controlsFor (nextSmoothedValues());
@@ -204,9 +215,9 @@ void KestrelonProcessor::processVectorised (const std::array<const float*, 2>& i
 
     if (standingStill)
     {
-        // Every value stays at its target for the whole block: one set of controls.
-        const auto controls = controlsFor (nextSmoothedValues());
-        VectorisedSoundChain::process (sound, &controls, true, inputs, outputs, numSamples);
+        // Every value stays at its target for the whole block: one set of controls, the
+        // same as the last block's unless a value moved.
+        VectorisedSoundChain::process (sound, &cachedControlsFor (nextSmoothedValues()), true, inputs, outputs, numSamples);
         return;
     }
 
@@ -218,17 +229,7 @@ void KestrelonProcessor::processVectorised (const std::array<const float*, 2>& i
         const auto length = juce::jmin (chunk, numSamples - start);
 
         for (auto i = 0; i < length; ++i)
-        {
-            const auto values = nextSmoothedValues();
-
-            if (values != lastValues)
-            {
-                lastValues = values;
-                lastControls = controlsFor (values);
-            }
-
-            controls[i] = lastControls;
-        }
+            controls[i] = cachedControlsFor (nextSmoothedValues());
 
         const auto offset = [start] (auto* channel) { return channel != nullptr ? channel + start : nullptr; };
         VectorisedSoundChain::process (sound, controls, false, { offset (inputs[0]), offset (inputs[1]) },

@@ -71,6 +71,9 @@ private:
 
     SmoothedValues nextSmoothedValues() noexcept;
     static Controls controlsFor (const SmoothedValues& values) noexcept;
+
+    /** controlsFor, reusing the last result while the values are those it was for. */
+    const Controls& cachedControlsFor (const SmoothedValues& values) noexcept;
     Controls nextControls() noexcept;
     void processVectorised (const std::array<const float*, 2>& inputs,
                             const std::array<float*, 2>& outputs,
