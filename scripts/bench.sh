@@ -11,7 +11,8 @@ scripts/build-release.sh processor_bench
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-build/release/bench/processor_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+build/release/bench/processor_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json "$@"
 
 python3 - "$results" <<'PY'
@@ -26,7 +27,7 @@ def per_sample_ns(run):
     return run["cpu_time"] * scale / block
 
 print()
-print("processBlock, stereo, 48 kHz (median of 3; per stereo sample; floor = copy and gain;")
+print("processBlock, stereo, 48 kHz (median of 5, the runs interleaved; per stereo sample; floor = copy and gain;")
 print("processBlock_scalar_* = the scalar sound path, the others the vectorised one)")
 print(f"{'case':<34}{'ns/sample':>11}{'x real time':>14}{'x floor':>10}")
 
