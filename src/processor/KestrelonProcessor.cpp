@@ -201,11 +201,6 @@ const KestrelonProcessor::Controls& KestrelonProcessor::cachedControlsFor (const
     return lastControls;
 }
 
-KestrelonProcessor::Controls KestrelonProcessor::nextControls() noexcept
-{
-    return controlsFor (nextSmoothedValues());
-}
-
 void KestrelonProcessor::processVectorised (const std::array<const float*, 2>& inputs,
                                             const std::array<float*, 2>& outputs,
                                             int numSamples) noexcept
@@ -266,7 +261,7 @@ void KestrelonProcessor::processStereo (const std::array<const float*, 2>& input
             dry[c] = x[c];
         }
 
-        const auto controls = nextControls();
+        const auto controls = cachedControlsFor (nextSmoothedValues());
         preDrive (controls.amount, x[0], x[1]);
 
         double driven[2];

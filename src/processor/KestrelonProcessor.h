@@ -74,7 +74,6 @@ private:
 
     /** controlsFor, reusing the last result while the values are those it was for. */
     const Controls& cachedControlsFor (const SmoothedValues& values) noexcept;
-    Controls nextControls() noexcept;
     void processVectorised (const std::array<const float*, 2>& inputs,
                             const std::array<float*, 2>& outputs,
                             int numSamples) noexcept;
@@ -89,8 +88,7 @@ private:
     SoundState sound;
     SoundPath soundPath = SoundPath::scalar;
 
-    // The vectorised path's last smoothed values and their controls, reused while the
-    // values stand still.
+    // The last smoothed values and their controls, reused while the values stand still.
     SmoothedValues lastValues {};
     Controls lastControls {};
 
