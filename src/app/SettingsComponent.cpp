@@ -1,6 +1,7 @@
 #include "app/SettingsComponent.h"
 
 #include "editor/PluginLookAndFeel.h"
+#include "editor/PostSafely.h"
 
 namespace cmn
 {
@@ -42,11 +43,7 @@ StndlPluginHolder::SettingsComponent::SettingsComponent (StndlPluginHolder& hold
     }
 
     // The selector may settle its height only once it has its first bounds.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsComponent> (this)]
-    {
-        if (safeThis != nullptr)
-            safeThis->resized();
-    });
+    postSafely (*this, [] (SettingsComponent& settings) { settings.resized(); });
 }
 
 StndlPluginHolder::SettingsComponent::~SettingsComponent()

@@ -7,21 +7,6 @@
 
 namespace cmn
 {
-namespace
-{
-    constexpr int windowIconResourceId = 29;
-
-    juce::Image loadWindowIcon()
-    {
-        juce::MemoryBlock data;
-
-        if (! BinResManager::getResource (windowIconResourceId, data))
-            return {};
-
-        return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
-    }
-} // namespace
-
 StndlPluginClientWnd::StndlPluginClientWnd (StndlPluginFrameWnd& ownerWindow)
     : owner (ownerWindow)
 {
@@ -136,7 +121,7 @@ void StndlPluginClientWnd::parentHierarchyChanged()
     if (getParentComponent() == nullptr)
         return;
 
-    const auto icon = loadWindowIcon();
+    const auto icon = BinResManager::getImage (BinResManager::productIconId);
 
     auto* peer = isOnDesktop() ? getPeer() : getParentComponent()->getPeer();
 

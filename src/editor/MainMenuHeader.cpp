@@ -12,12 +12,7 @@ constexpr int logoSize = 30;
 } // namespace
 
 PluginEditor::MainMenuHeader::MainMenuHeader()
-    : MainMenuHeader (BinResManager::getImage (BinResManager::productIconId))
-{
-}
-
-PluginEditor::MainMenuHeader::MainMenuHeader (const juce::Image& logoToShow)
-    : logo (logoToShow)
+    : logo (BinResManager::getImage (BinResManager::productIconId))
 {
     setSize (headerWidth, headerHeight);
 }

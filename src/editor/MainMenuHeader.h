@@ -11,11 +11,8 @@ namespace cmn
 class PluginEditor::MainMenuHeader  : public juce::Component
 {
 public:
-    /** A header with the embedded product icon. */
+    /** A header with the embedded product icon (none drawn when it cannot be read). */
     MainMenuHeader();
-
-    /** A header with the given logo; an invalid image draws none. */
-    explicit MainMenuHeader (const juce::Image& logoToShow);
 
     ~MainMenuHeader() override;
 

@@ -11,6 +11,7 @@
 #include "editor/PluginRightPanel.h"
 #include "editor/PluginSidePanel.h"
 #include "editor/PluginToolbar.h"
+#include "editor/PostSafely.h"
 #include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
 #include "presets/PluginPresetCombo.h"
@@ -452,7 +453,7 @@ void PluginEditor::fillMainMenuItems()
     {
         menuItems.push_back ({ "Audio/MIDI Settings...", [this]
         {
-            postToEditor ([] (PluginEditor& editor)
+            postSafely (*this, [] (PluginEditor& editor)
             {
                 if (auto* window = editor.findParentComponentOfClass<StndlPluginFrameWnd>())
                     if (auto* holder = window->getPluginHolder())
@@ -475,7 +476,7 @@ void PluginEditor::fillMainMenuItems()
 
     menuItems.push_back ({ "Check for latest update...", [this]
     {
-        postToEditor ([] (PluginEditor& editor) { editor.checkForLatestUpdate(); });
+        postSafely (*this, [] (PluginEditor& editor) { editor.checkForLatestUpdate(); });
     } });
 
     menuItems.push_back ({ "About...", [this] { PluginAboutBox::show (*this); } });
@@ -499,15 +500,6 @@ const std::vector<MainMenuItem>& PluginEditor::getMainMenuItems() const
 int PluginEditor::getMenuRowHeight() const noexcept
 {
     return juce::roundToInt (menuFont.getHeight() * menuRowScale);
-}
-
-void PluginEditor::postToEditor (std::function<void (PluginEditor&)> action)
-{
-    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<PluginEditor> (this), action]
-    {
-        if (editor != nullptr)
-            action (*editor);
-    });
 }
 
 int PluginEditor::getNumRows()
@@ -546,7 +538,7 @@ void PluginEditor::selectedRowsChanged (int lastRowSelected)
     if (! juce::isPositiveAndBelow (lastRowSelected, getNumRows()))
         return;
 
-    postToEditor ([lastRowSelected] (PluginEditor& editor)
+    postSafely (*this, [lastRowSelected] (PluginEditor& editor)
     {
         const auto& items = editor.getMainMenuItems();
 

@@ -202,8 +202,6 @@ protected:
 private:
     void fillMainMenuItems();
 
-    /** Runs an action on the editor one message-loop turn later, if it still exists. */
-    void postToEditor (std::function<void (PluginEditor&)> action);
     void createSidePanel();
     void sidePanelShownOrHidden (bool isShowing);
 

@@ -4,6 +4,7 @@
 #include "editor/DismissButton.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginLookAndFeel.h"
+#include "editor/PostSafely.h"
 #include "editor/WholeComponentImage.h"
 #include "platform/ExternalOpener.h"
 #include "update/MakerSite.h"
@@ -94,11 +95,7 @@ PluginPromoBar::PluginPromoBar (PluginEditor& editorToUse)
     // Posted, as the click deletes the bar and with it the button being clicked.
     dismissButton->onClick = [this]
     {
-        juce::MessageManager::callAsync ([bar = juce::Component::SafePointer<PluginPromoBar> (this)]
-        {
-            if (bar != nullptr)
-                bar->editor.removePromoBar();
-        });
+        postSafely (*this, [] (PluginPromoBar& bar) { bar.editor.removePromoBar(); });
     };
 
     animator.addChangeListener (this);

@@ -2,6 +2,7 @@
 
 #include "editor/IconButtons.h"
 #include "editor/PluginLookAndFeel.h"
+#include "editor/PostSafely.h"
 
 namespace cmn
 {
@@ -317,11 +318,7 @@ bool PluginSidePanel::keyPressed (const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::escapeKey
         && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()))
     {
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginSidePanel> (this)]
-        {
-            if (safeThis != nullptr)
-                safeThis->showOrHide (false);
-        });
+        postSafely (*this, [] (PluginSidePanel& panel) { panel.showOrHide (false); });
     }
 
     // Escape is passed on as well, so whatever else listens for it still hears it.

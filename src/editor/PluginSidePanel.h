@@ -103,7 +103,6 @@ public:
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void addDismissComponentToParent();
     int getDragPosition (const juce::MouseEvent&) const;
 
     juce::Component* parent = nullptr;

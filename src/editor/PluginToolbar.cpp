@@ -4,6 +4,7 @@
 #include "editor/IconButtons.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginSidePanel.h"
+#include "editor/PostSafely.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
@@ -98,13 +99,13 @@ PluginToolbar::PluginToolbar (PluginEditor& ownerEditor)
     savePresetButton = createIconButton (saveIconId);
     addButton (*savePresetButton, "Save preset", [this]
     {
-        post ([] (PluginToolbar& toolbar) { toolbar.savePreset(); });
+        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.savePreset(); });
     });
 
     savePresetAsButton = createIconButton (saveAsIconId);
     addButton (*savePresetAsButton, "Save preset as", [this]
     {
-        post ([] (PluginToolbar& toolbar) { toolbar.savePresetAs(); });
+        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.savePresetAs(); });
     });
 
     previousPresetButton = createIconButton (previousIconId);
@@ -116,14 +117,14 @@ PluginToolbar::PluginToolbar (PluginEditor& ownerEditor)
     deletePresetButton = createIconButton (deleteIconId);
     addButton (*deletePresetButton, "Delete preset", [this]
     {
-        post ([] (PluginToolbar& toolbar) { toolbar.editor.askUserToDeletePreset(); });
+        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.editor.askUserToDeletePreset(); });
     });
 
     const auto white = juce::Colours::white;
     inputMutedButton = createSvgButton (inputMutedIconId, white, white, white, white, white);
     addButton (*inputMutedButton, "Audio input is muted to avoid feedback loop...", [this]
     {
-        post ([] (PluginToolbar& toolbar) { toolbar.showAudioSettings(); });
+        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.showAudioSettings(); });
     });
     inputMutedButton->setVisible (false);
 
@@ -152,16 +153,6 @@ void PluginToolbar::addButton (juce::Button& button, const juce::String& tooltip
     button.setTooltip (tooltip);
     button.onClick = std::move (action);
     addAndMakeVisible (button);
-}
-
-void PluginToolbar::post (std::function<void (PluginToolbar&)> action)
-{
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginToolbar> (this),
-                                      action = std::move (action)]
-    {
-        if (safeThis != nullptr)
-            action (*safeThis);
-    });
 }
 
 void PluginToolbar::savePreset()

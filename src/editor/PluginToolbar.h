@@ -73,7 +73,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void updateButtonStates();
     void addButton (juce::Button& button, const juce::String& tooltip, std::function<void()> action);
-    void post (std::function<void (PluginToolbar&)> action);
     void savePreset();
     void savePresetAs();
     void showAudioSettings();
