@@ -19,40 +19,29 @@ void CurveStrips::addPath (const juce::Path& path, float margin)
     while (it.next())
     {
         using Element = juce::Path::Iterator::PathElementType;
+        const juce::Point<float> point { it.x1, it.y1 };
 
-        switch (it.elementType)
+        if (it.elementType == Element::startNewSubPath)
         {
-            case Element::startNewSubPath:
-                subPathStart = last = { it.x1, it.y1 };
-                break;
-
-            case Element::lineTo:
-                addLine (last, { it.x1, it.y1 }, margin);
-                last = { it.x1, it.y1 };
-                break;
-
-            // A curve lies within the hull of its control points.
-            case Element::quadraticTo:
-                addLine (last, { it.x1, it.y1 }, margin);
-                addLine ({ it.x1, it.y1 }, { it.x2, it.y2 }, margin);
-                last = { it.x2, it.y2 };
-                break;
-
-            case Element::cubicTo:
-                addLine (last, { it.x1, it.y1 }, margin);
-                addLine ({ it.x1, it.y1 }, { it.x2, it.y2 }, margin);
-                addLine ({ it.x2, it.y2 }, { it.x3, it.y3 }, margin);
-                addLine (last, { it.x3, it.y3 }, margin);
-                last = { it.x3, it.y3 };
-                break;
-
-            case Element::closePath:
-                addLine (last, subPathStart, margin);
-                last = subPathStart;
-                break;
-
-            default:
-                break;
+            subPathStart = last = point;
+        }
+        else if (it.elementType == Element::lineTo)
+        {
+            addLine (last, point, margin);
+            last = point;
+        }
+        else if (it.elementType == Element::closePath)
+        {
+            addLine (last, subPathStart, margin);
+            last = subPathStart;
+        }
+        else
+        {
+            // The analysers' curves are made of lines; a curved piece is not worth
+            // bounding tightly, so it covers the whole plot.
+            coverWholePlot();
+            last = it.elementType == Element::quadraticTo ? juce::Point<float> { it.x2, it.y2 }
+                                                          : juce::Point<float> { it.x3, it.y3 };
         }
     }
 }
@@ -66,7 +55,7 @@ void CurveStrips::addLine (juce::Point<float> start, juce::Point<float> end, flo
 
     if (! (std::isfinite (start.x) && std::isfinite (start.y) && std::isfinite (end.x) && std::isfinite (end.y)))
     {
-        coverRows (0, lastStrip, area.getY(), area.getBottom());
+        coverWholePlot();
         return;
     }
 
@@ -84,6 +73,12 @@ void CurveStrips::addLine (juce::Point<float> start, juce::Point<float> end, flo
                (int) juce::jmin (bottom, (double) area.getBottom()));
 }
 
+void CurveStrips::coverWholePlot()
+{
+    if (! rows.empty())
+        coverRows (0, (int) rows.size() - 1, area.getY(), area.getBottom());
+}
+
 void CurveStrips::coverRows (int firstStrip, int lastStrip, int top, int bottom)
 {
     for (auto i = (size_t) firstStrip; i <= (size_t) lastStrip; ++i)
@@ -96,7 +91,7 @@ void CurveStrips::coverRows (int firstStrip, int lastStrip, int top, int bottom)
 
 juce::RectangleList<int> CurveStrips::getAreaJoinedWith (const CurveStrips& other) const
 {
-    if (other.area != area || other.rows.size() != rows.size())
+    if (other.area != area)
         return juce::RectangleList<int> (area.getUnion (other.area));
 
     std::vector<juce::Rectangle<int>> runs;

@@ -27,7 +27,7 @@ public:
     /** Forgets every line; the strips now span the given plot. */
     void reset (juce::Rectangle<int> plotArea);
 
-    /** Adds each line of a path (the hull of its curved pieces), a margin around each. */
+    /** Adds each line of a path, a margin around each; a curved piece covers the plot. */
     void addPath (const juce::Path& path, float margin);
 
     /** Adds a line and the margin around it. A line with a point that is not finite
@@ -38,10 +38,9 @@ public:
         the two were made for different plots. */
     juce::RectangleList<int> getAreaJoinedWith (const CurveStrips& other) const;
 
-    juce::Rectangle<int> getPlotArea() const noexcept   { return area; }
-
 private:
     void coverRows (int firstStrip, int lastStrip, int top, int bottom);
+    void coverWholePlot();
     static void mergeRuns (std::vector<juce::Rectangle<int>>& runs);
 
     juce::Rectangle<int> area;

@@ -105,16 +105,25 @@ void SpectrumPanel::timerCallback()
 
 juce::RectangleList<int> SpectrumPanel::updateCurves()
 {
-    auto& next = nextCurves;
-    processor.createSpectrumPaths (next.input, next.output, plotArea);
+    processor.createSpectrumPaths (analysedInput, analysedOutput, plotArea);
 
+    auto& next = nextCurves;
     next.strips.reset (plotArea);
-    next.strips.addPath (next.input, curveReach);
-    next.strips.addPath (next.output, curveReach);
+    next.strips.addPath (analysedInput, curveReach);
+    next.strips.addPath (analysedOutput, curveReach);
 
     // The input's fill is closed down the plot's right edge.
-    if (! next.input.isEmpty())
-        next.strips.addLine (next.input.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
+    if (! analysedInput.isEmpty())
+        next.strips.addLine (analysedInput.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
+
+    // Drawn with rounded corners (within the hull of the points, so within the strips);
+    // the input's area is closed along the plot's bottom.
+    const auto plot = plotArea.toFloat();
+    next.inputLine = analysedInput.createPathWithRoundedCorners (10.0f);
+    next.inputArea = next.inputLine;
+    next.inputArea.lineTo (plot.getRight(), plot.getBottom());
+    next.inputArea.lineTo (plot.getX(), plot.getBottom());
+    next.outputLine = analysedOutput.createPathWithRoundedCorners (10.0f);
 
     auto changed = next.strips.getAreaJoinedWith (shownCurves.strips);
     std::swap (shownCurves, nextCurves);
@@ -289,27 +298,20 @@ void SpectrumPanel::paintDbLines (juce::Graphics& g) const
 
 void SpectrumPanel::paintCurves (juce::Graphics& g) const
 {
-    const auto& input = shownCurves.input;
-    const auto& output = shownCurves.output;
-    const auto plot = plotArea.toFloat();
     const juce::Rectangle<int> inputLabel (plotArea.getX() + 8, plotArea.getY() + 8,
                                            juce::jmax (0, plotArea.getWidth() - 16), juce::jmax (0, plotArea.getHeight() - 16));
     const juce::Rectangle<int> outputLabel (plotArea.getX() + 8, plotArea.getY() + 28,
                                             juce::jmax (0, plotArea.getWidth() - 16), juce::jmax (0, plotArea.getHeight() - 56));
 
-    auto roundedInput = input.createPathWithRoundedCorners (10.0f);
     g.setColour (inputColour);
     g.drawFittedText ("Input", inputLabel, juce::Justification::topRight, 1);
-    g.strokePath (roundedInput, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    roundedInput.lineTo (plot.getRight(), plot.getBottom());
-    roundedInput.lineTo (plot.getX(), plot.getBottom());
+    g.strokePath (shownCurves.inputLine, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     g.setColour (inputFillColour);
-    g.fillPath (roundedInput);
+    g.fillPath (shownCurves.inputArea);
 
     // The output lies on top of the input's fill.
-    const auto roundedOutput = output.createPathWithRoundedCorners (10.0f);
     g.setColour (outputColour);
     g.drawFittedText ("Output", outputLabel, juce::Justification::topRight, 1);
-    g.strokePath (roundedOutput, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (shownCurves.outputLine, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 } // namespace cmn

@@ -88,10 +88,10 @@ private:
     void paintDbLines (juce::Graphics&) const;
     void paintCurves (juce::Graphics&) const;
 
-    /** A pair of curves from the analysers and where they lie. */
+    /** The analysers' curves as drawn, and where they lie. */
     struct Curves
     {
-        juce::Path input, output;
+        juce::Path inputLine, inputArea, outputLine;
         CurveStrips strips;
     };
 
@@ -105,7 +105,8 @@ private:
     juce::Image backgroundImage;
     bool backgroundHasLabels = false;
 
-    Curves shownCurves, nextCurves;     // the ones every paint draws, and a spare
+    juce::Path analysedInput, analysedOutput;   // the analysers' points, before rounding
+    Curves shownCurves, nextCurves;             // the ones every paint draws, and a spare
     ShowingCheck showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)
