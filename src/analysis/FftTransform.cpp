@@ -1,6 +1,7 @@
 #include "analysis/FftEngine.h"
 #include "analysis/FftOrdered.h"
 #include "analysis/FftWide.h"
+#include "platform/CpuFeatures.h"
 
 namespace
 {
@@ -8,17 +9,11 @@ bool isWideAligned (const float* p)
 {
     return p == nullptr || reinterpret_cast<uintptr_t> (p) % 32 == 0;
 }
-
-bool cpuHasAvx2AndFma()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
 } // namespace
 
 bool fft_has_wide_forward (const FftSetup* s)
 {
-    return s->wide != nullptr && cpuHasAvx2AndFma();
+    return s->wide != nullptr && cmn::cpuHasAvx2AndFma();
 }
 
 void fft_transform_ordered (const FftSetup* s, const float* input, float* output, float* work, int direction)

@@ -1,5 +1,7 @@
 #include "processor/VectorisedSoundChain.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <immintrin.h>
 
 #include <cmath>
@@ -457,8 +459,7 @@ KESTRELON_AVX2_FMA void sineOnAvx2 (const double (&arguments)[4], double (&resul
 //==============================================================================
 bool VectorisedSoundChain::isSupported() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return cmn::cpuHasAvx2AndFma();
 }
 
 void VectorisedSoundChain::process (SoundState& state,
