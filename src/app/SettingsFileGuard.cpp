@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <vector>
+
 namespace cmn
 {
 namespace
@@ -64,7 +67,8 @@ std::optional<juce::String> valueTextOf (const juce::XmlElement& value)
     return value.getStringAttribute (valueAttribute);
 }
 
-/** A regular file, or a link to one (settings kept with other dot-files often are). */
+/** A regular file, or a link to one (settings kept with other dot-files often are):
+    read through the link; a save then puts a plain file in the link's place. */
 bool isRegularFile (const juce::File& file)
 {
     struct stat info {};
@@ -77,12 +81,11 @@ bool existsAtAll (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-bool sameBytes (const juce::File& file, const juce::String& text)
+bool sameBytes (const std::vector<char>& bytes, const juce::String& text)
 {
-    juce::MemoryBlock onDisk;
     const auto utf8 = text.toUTF8();
-    return file.loadFileAsData (onDisk)
-           && onDisk.matches (utf8.getAddress(), utf8.sizeInBytes() - 1);
+    const auto length = utf8.sizeInBytes() - 1;
+    return bytes.size() == length && std::memcmp (bytes.data(), utf8.getAddress(), length) == 0;
 }
 } // namespace
 
@@ -168,19 +171,19 @@ SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settings
     if (! existsAtAll (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))
         return {};
 
-    if (isRegularFile (settingsFile))
+    // Read once: parsed, and compared with the file's own form.
+    const auto bytes = SafeXmlReader::readFile (settingsFile, SafeXmlReader::Limits{}.maxBytes);
+
+    if (const auto tree = bytes.has_value() ? SafeXmlReader::parse (bytes->data(), bytes->size()) : nullptr)
     {
-        if (const auto tree = SafeXmlReader::parseFile (settingsFile))
+        const auto values = readValues (*tree);
+
+        if (const auto document = values.has_value() ? createDocument (*values) : nullptr)
         {
-            const auto values = readValues (*tree);
+            const auto text = document->toString();
 
-            if (const auto document = values.has_value() ? createDocument (*values) : nullptr)
-            {
-                const auto text = document->toString();
-
-                if (sameBytes (settingsFile, text) || AtomicFileWriter::replace (settingsFile, text))
-                    return { Outcome::accepted, {} };
-            }
+            if (sameBytes (*bytes, text) || AtomicFileWriter::replace (settingsFile, text))
+                return { Outcome::accepted, {} };
         }
     }
 

@@ -4,8 +4,6 @@
 #include "editor/PluginLookAndFeel.h"
 #include "platform/NumberText.h"
 
-#include <cmath>
-
 namespace cmn
 {
 StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
@@ -75,8 +73,8 @@ juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
     // and kept far inside the int range, so adding a window size cannot overflow.
     const auto readPosition = [this] (const char* key)
     {
-        const auto value = readNumberText (settings->getValue (key, juce::String (unsetPosition)));
-        return std::isfinite (value) ? (int) juce::jlimit (-1.0e6, 1.0e6, value) : unsetPosition;
+        const auto value = readFiniteNumberText (settings->getValue (key, juce::String (unsetPosition)));
+        return value.has_value() ? (int) juce::jlimit (-1.0e6, 1.0e6, *value) : unsetPosition;
     };
 
     if (settings != nullptr)

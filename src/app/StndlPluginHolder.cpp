@@ -6,8 +6,6 @@
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
 
-#include <cmath>
-
 namespace cmn
 {
 namespace
@@ -28,14 +26,14 @@ namespace
             if (! setUp->hasAttribute (name))
                 return;
 
-            const auto value = readNumberText (setUp->getStringAttribute (name));
+            const auto value = readFiniteNumberText (setUp->getStringAttribute (name));
 
-            if (! std::isfinite (value))
+            if (! value.has_value())
                 setUp->removeAttribute (name);
             else if (whole)
-                setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, value));
+                setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, *value));
             else
-                setUp->setAttribute (name, juce::jlimit (0.0, limit, value));
+                setUp->setAttribute (name, juce::jlimit (0.0, limit, *value));
         };
 
         tame ("audioDeviceRate", 1.0e7, false);
@@ -259,7 +257,7 @@ void StndlPluginHolder::saveChangedAudioDeviceState()
     if (unchanged (audioSetupKey) && unchanged (shouldMuteInputKey))
         return;
 
-    writeAudioDeviceState (*settings);
+    settings->addAllPropertiesFrom (current);
 
     // The file is replaced whole (written aside, synced, renamed over the old one),
     // so a crash leaves either the old settings or the new ones, never a torn file.

@@ -33,4 +33,9 @@ double readNumberText (const juce::String& text)
 
     return error == std::errc() ? value : 0.0;
 }
+std::optional<double> readFiniteNumberText (const juce::String& text)
+{
+    const auto value = readNumberText (text);
+    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+}
 } // namespace cmn

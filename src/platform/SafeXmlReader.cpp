@@ -3,7 +3,6 @@
 #include <expat.h>
 
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,18 +200,26 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const juce::String& text
 
 std::unique_ptr<juce::XmlElement> SafeXmlReader::parseFile (const juce::File& file, Limits limits)
 {
+    if (const auto bytes = readFile (file, limits.maxBytes))
+        return parse (bytes->data(), bytes->size(), limits);
+
+    return {};
+}
+
+std::optional<std::vector<char>> SafeXmlReader::readFile (const juce::File& file, size_t maxBytes)
+{
     // Opened without blocking and checked on the open descriptor: only a regular
     // file is read, so a pipe or a device with the right name can neither block
     // the reader nor feed it without end.
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
     if (fd < 0)
-        return {};
+        return std::nullopt;
 
     std::vector<char> bytes;
     struct stat info {};
 
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= limits.maxBytes)
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= maxBytes)
     {
         bytes.resize ((size_t) info.st_size + 1);
         size_t got = 0;
@@ -236,9 +243,9 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parseFile (const juce::File& fi
     ::close (fd);
 
     // More bytes than the size it had when opened: it changed while being read.
-    if (bytes.size() > (size_t) info.st_size || bytes.size() > limits.maxBytes)
-        return {};
+    if (bytes.size() > (size_t) info.st_size || bytes.size() > maxBytes)
+        return std::nullopt;
 
-    return parse (bytes.data(), bytes.size(), limits);
+    return bytes;
 }
 } // namespace cmn

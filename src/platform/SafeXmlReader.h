@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace cmn
 {
@@ -40,5 +42,8 @@ public:
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, Limits limits);
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file) { return parseFile (file, Limits{}); }
 
+    /** The bytes parseFile reads: those of a regular file of at most maxBytes, or
+        nothing for anything else (or a file that changed while being read). */
+    static std::optional<std::vector<char>> readFile (const juce::File& file, size_t maxBytes);
 };
 } // namespace cmn

@@ -82,8 +82,7 @@ std::optional<double> readFiniteAttribute (const juce::XmlElement& element, cons
     if (! element.hasAttribute (name.toString()))
         return std::nullopt;
 
-    const auto value = readNumberText (element.getStringAttribute (name));
-    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    return readFiniteNumberText (element.getStringAttribute (name));
 }
 
 /** The XML of a state block, or nothing for a block that is none. The stored length
