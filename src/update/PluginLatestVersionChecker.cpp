@@ -14,16 +14,11 @@ constexpr int stopTimeoutMs = 20000;
 
 // A failed probe is told at once; the thread has only to close its request.
 constexpr int noInternetDelayMs = 1;
+} // namespace
 
-struct ReplyEntry
+bool PluginLatestVersionChecker::readReplyEntry (const juce::var& reply, ReplyEntry& entry)
 {
-    juce::String version, notes, url, size, sha256;
-};
-
-/** The entry of the reply for this system; false when there is none, or it is no object. */
-bool readReplyEntry (const juce::var& reply, ReplyEntry& entry)
-{
-    const auto& member = reply[juce::Identifier (PluginLatestVersionChecker::getOperatingSystemName())];
+    const auto& member = reply[juce::Identifier (getOperatingSystemName())];
 
     if (! member.isObject())
         return false;
@@ -39,7 +34,6 @@ bool readReplyEntry (const juce::var& reply, ReplyEntry& entry)
     entry = { text ("version"), text ("notes"), text ("url"), text ("size"), text ("sha256") };
     return true;
 }
-} // namespace
 
 juce::String PluginLatestVersionChecker::getApplicationName()
 {

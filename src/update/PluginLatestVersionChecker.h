@@ -61,6 +61,16 @@ public:
     /** The member of the version document for this system: "Linux" here. */
     static juce::String getOperatingSystemName();
 
+    /** This system's entry of a version document, every member read as text (a JSON
+        number gives its decimal text; objects and arrays read as empty). */
+    struct ReplyEntry
+    {
+        juce::String version, notes, url, size, sha256;
+    };
+
+    /** Reads this system's entry; false when there is none, or it is no object. */
+    static bool readReplyEntry (const juce::var& reply, ReplyEntry& entry);
+
     //==============================================================================
     /** Registers the listener for the next result (once) and starts a check. */
     void addListenerAndStart (Listener* listener);

@@ -16,23 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         return 0;
 
     const auto reply = cmn::SafeJsonReader::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
-    const auto& entry = reply[juce::Identifier (Checker::getOperatingSystemName())];
+    Checker::ReplyEntry entry;
 
-    if (! entry.isObject())
+    if (! Checker::readReplyEntry (reply, entry))
         return 0;
-
-    const auto text = [&entry] (const char* name)
-    {
-        const auto& value = entry[name];
-        return value.isObject() || value.isArray() ? juce::String() : value.toString();
-    };
 
     cmn::VersionTriple version;
 
-    if (Checker::parseVersion (text ("version"), version))
+    if (Checker::parseVersion (entry.version, version))
         Checker::isNewerVersion (version, Checker::getCurrentVersion());
 
-    cmn::PluginVersion::readNumber (text ("size"));
-    cmn::PluginVersion::parseLeniently (text ("version"));
+    cmn::PluginVersion::readNumber (entry.size);
+    cmn::PluginVersion::parseLeniently (entry.version);
     return 0;
 }
