@@ -10,6 +10,7 @@
 namespace
 {
 using kestrelon::test::ProbeProcessor;
+using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
 
 /** A holder around a stereo ProbeProcessor, its device closed. */
@@ -127,7 +128,7 @@ TEST (StndlPluginHolder, WritesAChangedMuteFlagToTheSettingsFileBeforeShutDown)
 
     {
         ProbeHolder h (&settings);
-        runMessageLoopUntil ([] { return false; }, 2 * cmn::StndlPluginHolder::settingsSaveDelayMs);
+        runMessageLoopFor (2 * cmn::StndlPluginHolder::settingsSaveDelayMs);
         const auto inodeBefore = inodeOf (file);
 
         h.holder.shouldMuteInput = false;

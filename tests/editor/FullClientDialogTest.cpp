@@ -9,6 +9,7 @@
 namespace
 {
 using kestrelon::test::DesktopEvents;
+using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
 
 /** A dialog content that reports its own deletion. */
@@ -148,7 +149,7 @@ TEST_F (FullClientDialogTest, DraggingKeepsTheCardInsideTheEditor)
     EXPECT_EQ (dialog->getDismissButton()->getBounds(), juce::Rectangle<int> (933, 378, 40, 22));
     EXPECT_EQ (dialog->getShadowArea(), juce::Rectangle<int> (653, 358, 340, 262));
 
-    runMessageLoopUntil ([] { return false; }, 50);
+    runMessageLoopFor (50);
     EXPECT_NE (dialog, nullptr) << "dragging must not close the dialog";
 }
 

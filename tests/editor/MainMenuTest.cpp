@@ -8,7 +8,7 @@
 #include "editor/PluginSidePanel.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingOpener.h"
-#include "support/ScopedEnvironment.h"
+#include "support/ScopedDocumentsDir.h"
 
 #include <gtest/gtest.h>
 
@@ -276,9 +276,8 @@ TEST_F (MainMenuTest, PressingAnEntryInTheOpenPanelClosesItAndRunsTheEntryOneTur
 
 TEST (MainMenuEntries, OpenPresetFolderOpensTheCreatedFolderOneTurnLater)
 {
-    const juce::TemporaryFile documents;
-    ASSERT_TRUE (documents.getFile().createDirectory());
-    kestrelon::test::ScopedEnvironmentVariable documentsFolder ("XDG_DOCUMENTS_DIR", documents.getFile().getFullPathName().toStdString());
+    const kestrelon::test::ScopedDocumentsDir documents;
+    ASSERT_TRUE (documents.getFile().isDirectory());
     kestrelon::test::RecordingOpener opener;
 
     KestrelonProcessor processor;
@@ -293,6 +292,5 @@ TEST (MainMenuEntries, OpenPresetFolderOpensTheCreatedFolderOneTurnLater)
     EXPECT_TRUE (folder.isDirectory());
 
     editor.reset();
-    documents.getFile().deleteRecursively();
 }
 } // namespace

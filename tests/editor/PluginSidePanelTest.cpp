@@ -10,6 +10,7 @@ namespace
 {
 using kestrelon::test::DesktopEvents;
 using kestrelon::test::mouseEventAt;
+using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
 
 /** A parent with a side panel on its left edge (not animated unless asked) and a
@@ -136,7 +137,7 @@ TEST_P (SidePanelEscape, ClosesOnPlainEscapeOneTurnLater)
         << "the key is passed on";
     EXPECT_TRUE (rig.panel.isPanelShowing());
 
-    runMessageLoopUntil ([] { return false; }, 50);
+    runMessageLoopFor (50);
     EXPECT_EQ (rig.panel.isPanelShowing(), ! GetParam().closes);
 }
 
@@ -152,7 +153,7 @@ TEST (SidePanel, PostedEscapeDoesNothingOnceThePanelIsGone)
     rig->panel.showOrHide (true);
     rig->panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     rig.reset();
-    runMessageLoopUntil ([] { return false; }, 50);
+    runMessageLoopFor (50);
 }
 
 TEST (SidePanel, ClickCatcherTakesTheClickAndClosesThePanel)

@@ -10,6 +10,7 @@
 
 namespace
 {
+using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
 using Rect = juce::Rectangle<int>;
 using Layout = cmn::PluginToolbar::Layout;
@@ -64,7 +65,7 @@ protected:
     cmn::PluginToolbar& toolbar()   { return *editor->getToolbar(); }
 
     /** Lets the posted first enabling pass and any change messages run. */
-    void settle()                   { runMessageLoopUntil ([] { return false; }, 30); }
+    void settle()                   { runMessageLoopFor (30); }
 };
 
 TEST_F (Toolbar, SpansTheTopOfTheEditor)

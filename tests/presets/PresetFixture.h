@@ -6,7 +6,7 @@
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "support/MessageLoop.h"
-#include "support/ScopedEnvironment.h"
+#include "support/ScopedDocumentsDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,6 @@
 
 namespace kestrelon::test
 {
-/** Sets XDG_DOCUMENTS_DIR to a folder of its own while it lives. */
-class ScopedDocumentsDir
-{
-public:
-    ScopedDocumentsDir()  { folder.getFile().createDirectory(); }
-    ~ScopedDocumentsDir() { folder.getFile().deleteRecursively (false); }
-
-    juce::File getFile() const { return folder.getFile(); }
-
-private:
-    juce::TemporaryFile folder;
-    ScopedEnvironmentVariable variable { "XDG_DOCUMENTS_DIR", folder.getFile().getFullPathName().toStdString() };
-};
-
 /** The product's processor and editor over a preset folder of the test's own; the
     preset selector is the toolbar's. */
 class PresetFixture  : public ::testing::Test

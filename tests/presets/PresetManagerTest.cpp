@@ -1,7 +1,7 @@
 #include "presets/PresetFixture.h"
 
 #include "editor/DesktopEvents.h"
-#include "platform/ExternalOpener.h"
+#include "support/RecordingOpener.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
@@ -524,18 +524,12 @@ TEST_F (PresetManagerTest, AnOpenDialogGoesBeforeTheEditorsMembers)
 
 TEST_F (PresetManagerTest, OpenPresetFolderGoesThroughTheOpener)
 {
-    struct RecordingOpener : cmn::ExternalOpener
-    {
-        bool open (const juce::String& target) override { targets.add (target); return true; }
-        juce::StringArray targets;
-    } opener;
+    const kestrelon::test::RecordingOpener opener;
 
-    cmn::ExternalOpener::setForTesting (&opener);
     ASSERT_TRUE (presetFolder.deleteRecursively());
     manager().openPresetFolder();
-    cmn::ExternalOpener::setForTesting (nullptr);
 
     EXPECT_TRUE (presetFolder.isDirectory());
-    EXPECT_EQ (opener.targets, juce::StringArray (presetFolder.getFullPathName()));
+    EXPECT_EQ (opener.getOpened(), juce::StringArray (presetFolder.getFullPathName()));
 }
 } // namespace
