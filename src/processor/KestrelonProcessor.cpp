@@ -32,8 +32,6 @@ float readTypedKnobValue (const juce::String& text)
 
 constexpr double halfPi = juce::MathConstants<double>::halfPi;
 
-constexpr double guardThreshold = SoundState::guardThreshold;
-
 double sign (double v) noexcept                { return v > 0.0 ? 1.0 : -1.0; }
 double clip (double v) noexcept                { return sign (v) * std::sin (std::min (std::abs (v), halfPi)); }
 double soft (double gain, double v) noexcept   { return gain * sign (v) * std::sin (std::min (gain * std::abs (v), halfPi)); }
@@ -56,12 +54,6 @@ double bend (double x, double k) noexcept
 {
     const auto bent = k * std::abs (x);
     return x - x * (bent * bent);
-}
-
-/** A non-finite input is silence too: a NaN in the filters would never leave them. */
-bool isSilent (double sample) noexcept
-{
-    return ! (std::abs (sample) >= guardThreshold) || ! std::isfinite (sample);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> makeProductParameter (const juce::String& id,
@@ -249,13 +241,13 @@ void KestrelonProcessor::processStereo (const std::array<const float*, 2>& input
 
         // Silence never reaches the saturator and the filters: it becomes a tiny value
         // that follows the dither generator.
-        const auto guardValue = (double) sound.ditherState * guardThreshold;
+        const auto guardValue = (double) sound.ditherState * SoundState::guardThreshold;
 
         for (size_t c = 0; c < 2; ++c)
         {
             x[c] = inputs[c] != nullptr ? (double) inputs[c][n] : 0.0;
 
-            if (isSilent (x[c]))
+            if (SoundState::isSilent (x[c]))
                 x[c] = guardValue;
 
             dry[c] = x[c];
@@ -285,8 +277,7 @@ void KestrelonProcessor::preDrive (float amount, double& left, double& right) no
     left = juce::jlimit (-1.0, 1.0, left);
     right = juce::jlimit (-1.0, 1.0, right);
 
-    const auto twice = 2.0 * (double) amount;
-    auto m = twice * twice;
+    auto m = SoundState::preDriveStages (amount);
 
     while (m > 0.6)
     {
@@ -349,12 +340,8 @@ void KestrelonProcessor::dither (double& sample) noexcept
 {
     const auto scale = exponentScale (sample);
 
-    auto& state = sound.ditherState;
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-
-    sample = sample + ((double) state - 2147483647.0) * 5.5e-36 * scale;
+    sound.ditherState = SoundState::nextDither (sound.ditherState);
+    sample = sample + ((double) sound.ditherState - 2147483647.0) * 5.5e-36 * scale;
 }
 
 //==============================================================================

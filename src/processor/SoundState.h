@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 /** The per-sample values the sound derives from the eight smoothed parameters. */
@@ -46,6 +47,29 @@ struct SoundState
     {
         state = state * 214013u + 2531011u;
         return (int) ((state >> 16) & 32767u);
+    }
+
+    /** Whether an input sample counts as silence: below the guard threshold, or not
+        finite (a NaN in the filters would never leave them). */
+    static bool isSilent (double sample) noexcept
+    {
+        return ! (std::abs (sample) >= guardThreshold) || ! std::isfinite (sample);
+    }
+
+    /** The number of pre-drive stages' worth, m = (2 amount)^2. */
+    static double preDriveStages (float amount) noexcept
+    {
+        const auto twice = 2.0 * (double) amount;
+        return twice * twice;
+    }
+
+    /** Advances the dither generator (a 32-bit xorshift) and returns its new state. */
+    static uint32_t nextDither (uint32_t state) noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
     }
 
     /** Back to the state after a reset: silence in every filter, dither at 17, bank B next. */

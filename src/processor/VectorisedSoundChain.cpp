@@ -139,11 +139,6 @@ KESTRELON_AVX2_FMA inline Vec toDouble (uint32_t a, uint32_t b, uint32_t c, uint
     return add (_mm256_cvtepi32_pd (flipped), splat (2147483648.0));
 }
 
-inline bool isSilent (double sample) noexcept
-{
-    return ! (std::abs (sample) >= SoundState::guardThreshold) || ! std::isfinite (sample);
-}
-
 /** The band filters' histories and coefficients, lanes = presence, treble, middle, bass.
 
     Each history is a ring written twice, at its position and one ring length further,
@@ -292,21 +287,6 @@ KESTRELON_AVX2_FMA inline Vec saturate (Vec x, Vec m)
     return mul (bend (x, m), add (m, splat (1.0)));
 }
 
-/** m = (2 amount)^2 of the pre-drive. */
-inline double preDriveStages (float amount) noexcept
-{
-    const auto twice = 2.0 * (double) amount;
-    return twice * twice;
-}
-
-inline uint32_t xorshift (uint32_t state) noexcept
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
 /** The chain's running state while a block is processed. */
 struct Chain
 {
@@ -334,13 +314,13 @@ KESTRELON_AVX2_FMA inline void processGroup (Chain& chain,
     {
         // The guard follows the dither state as it is before the sample's own dither.
         const auto guardValue = (double) chain.ditherState * SoundState::guardThreshold;
-        dither[s][0] = chain.ditherState = xorshift (chain.ditherState);
-        dither[s][1] = chain.ditherState = xorshift (chain.ditherState);
+        dither[s][0] = chain.ditherState = SoundState::nextDither (chain.ditherState);
+        dither[s][1] = chain.ditherState = SoundState::nextDither (chain.ditherState);
 
         for (size_t c = 0; c < 2; ++c)
         {
             const auto value = inputs[c] != nullptr ? (double) inputs[c][n + s] : 0.0;
-            x[s][c] = dry[s][c] = isSilent (value) ? guardValue : value;
+            x[s][c] = dry[s][c] = SoundState::isSilent (value) ? guardValue : value;
         }
     }
 
@@ -349,7 +329,7 @@ KESTRELON_AVX2_FMA inline void processGroup (Chain& chain,
     for (int s = 0; s < S; s += 2)
     {
         const auto second = s + 1 < S ? s + 1 : s;
-        const auto m0 = preDriveStages (controls[s * stride].amount), m1 = preDriveStages (controls[second * stride].amount);
+        const auto m0 = SoundState::preDriveStages (controls[s * stride].amount), m1 = SoundState::preDriveStages (controls[second * stride].amount);
         const auto values = saturate (_mm256_setr_pd (x[s][0], x[s][1], x[second][0], x[second][1]),
                                       _mm256_setr_pd (m0, m0, m1, m1));
 
