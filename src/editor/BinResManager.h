@@ -55,6 +55,9 @@ public:
     /** Parses an SVG document from text; nullptr unless its root element is "svg". */
     static std::unique_ptr<juce::XmlElement> parseSvg (const juce::MemoryBlock& bytes);
 
+    /** The close icon of the side panel and the right panel. */
+    static constexpr int closeIconId = 12;
+
     static constexpr int infoIconId = 28;
 
     /** The product icon: the main menu's header, the about box and the window icon. */

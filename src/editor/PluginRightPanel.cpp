@@ -1,21 +1,17 @@
 #include "editor/PluginRightPanel.h"
 
+#include "editor/BinResManager.h"
 #include "editor/IconButtons.h"
 #include "editor/PluginLookAndFeel.h"
 
 namespace cmn
 {
-namespace
-{
-constexpr int closeIconResourceId = 12;
-}
-
 PluginRightPanel::PluginRightPanel (PluginEditor& editorToUse)
     : editor (&editorToUse)
 {
     setOpaque (true);
 
-    closeButton = createIconButton (closeIconResourceId);
+    closeButton = createIconButton (BinResManager::closeIconId);
     closeButton->onClick = [this] { setVisible (false); };
     addAndMakeVisible (*closeButton);
 

@@ -1,5 +1,6 @@
 #include "editor/PluginSidePanel.h"
 
+#include "editor/BinResManager.h"
 #include "editor/IconButtons.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/PostSafely.h"
@@ -8,7 +9,6 @@ namespace cmn
 {
 namespace
 {
-constexpr int closeIconResourceId = 12;
 constexpr int closeIconSize = 26;
 constexpr int closeIconEdgeIndent = 7;
 constexpr int closeIconInset = 28;          // from the body's right edge, margin aside
@@ -77,7 +77,7 @@ PluginSidePanel::PluginSidePanel (const juce::String& title)
 {
     lookAndFeelChanged();
 
-    closeButton = createIconButton (closeIconResourceId);
+    closeButton = createIconButton (BinResManager::closeIconId);
     closeButton->onClick = [this] { showOrHide (false); };
     addAndMakeVisible (*closeButton);
 
