@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <poll.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,11 +215,28 @@ TEST_F (PresetValuesTest, NumbersThatAreNotFiniteAreMissingAndTheRestAreClamped)
 
 //==============================================================================
 /** Saves over one preset file again and again, alternating two sets of values,
-    until it is killed. */
-[[noreturn]] void saveForever (const juce::File& target, const juce::XmlElement& a, const juce::XmlElement& b)
+    until it is killed. A byte goes down the pipe after each save that finished. */
+[[noreturn]] void saveForever (const juce::File& target, const juce::XmlElement& a, const juce::XmlElement& b, int doneFd)
 {
     for (unsigned i = 0;; ++i)
+    {
         PresetFiles::writeXmlFileAtomically ((i & 1) != 0 ? b : a, target, true);
+        const char done = 1;
+        [[maybe_unused]] const auto written = ::write (doneFd, &done, 1);
+    }
+}
+
+/** Waits until the saving child has finished its first save, so that a busy machine
+    cannot kill every child before it wrote anything. */
+bool waitForFirstSave (int doneFd)
+{
+    pollfd poller { doneFd, POLLIN, 0 };
+
+    if (::poll (&poller, 1, 30000) != 1)
+        return false;
+
+    char done = 0;
+    return ::read (doneFd, &done, 1) == 1;
 }
 
 TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
@@ -242,16 +260,25 @@ TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 
     for (int round = 0; round < 60; ++round)
     {
+        int doneFds[2] {};
+        ASSERT_EQ (::pipe (doneFds), 0);
         const auto child = ::fork();
         ASSERT_GE (child, 0);
 
         if (child == 0)
-            saveForever (target, round % 2 == 0 ? newValues : oldValues, round % 2 == 0 ? oldValues : newValues);
+        {
+            ::close (doneFds[0]);
+            saveForever (target, round % 2 == 0 ? newValues : oldValues, round % 2 == 0 ? oldValues : newValues, doneFds[1]);
+        }
 
+        ::close (doneFds[1]);
+        const auto saved = waitForFirstSave (doneFds[0]);
         ::usleep ((useconds_t) delayMicroseconds (random));
         ::kill (child, SIGKILL);
         int status = 0;
         ::waitpid (child, &status, 0);
+        ::close (doneFds[0]);
+        ASSERT_TRUE (saved) << "round " << round;
 
         const auto xml = cmn::SafeXmlReader::parseFile (target);
         ASSERT_NE (xml, nullptr) << "round " << round;
