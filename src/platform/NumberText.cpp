@@ -33,6 +33,7 @@ double readNumberText (const juce::String& text)
 
     return error == std::errc() ? value : 0.0;
 }
+
 std::optional<double> readFiniteNumberText (const juce::String& text)
 {
     const auto value = readNumberText (text);

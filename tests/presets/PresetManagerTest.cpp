@@ -1,12 +1,12 @@
 #include "presets/PresetFixture.h"
 
 #include "editor/DesktopEvents.h"
-#include "support/RecordingOpener.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PresetFiles.h"
+#include "support/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
