@@ -38,6 +38,17 @@ juce::String cutToBytes (const juce::String& text, size_t maxBytes)
 
     return result;
 }
+
+/** Removes the scan's attributes from the element and from every element inside it,
+    so that nothing a file holds can pose as a node of the list. */
+void removeScanAttributes (juce::XmlElement& element)
+{
+    for (auto* name : scanAttributes)
+        element.removeAttribute (name);
+
+    for (auto* child : element.getChildIterator())
+        removeScanAttributes (*child);
+}
 } // namespace
 
 //==============================================================================
@@ -46,8 +57,7 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     auto root = SafeXmlReader::parseFile (file, { maxFileBytes, maxElementDepth });
 
     if (root != nullptr)
-        for (auto* name : scanAttributes)
-            root->removeAttribute (name);
+        removeScanAttributes (*root);
 
     return root;
 }

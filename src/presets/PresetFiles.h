@@ -27,7 +27,8 @@ constexpr int maxFileNameBytes = 240;
 
 /** The root element of a preset file, or null when the file is missing, not a
     regular file, too large, nested too deep, not XML, or declares a DOCTYPE or
-    entities. Attributes that only the scan may set are removed. */
+    entities. Attributes that only the scan may set are removed from the root and
+    from every element inside it. */
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
 
 /** The bytes of a preset file: the XML declaration, an empty line and the element,

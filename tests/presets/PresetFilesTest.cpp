@@ -188,7 +188,8 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
 {
     const auto good = writeText ("Good.kstl_preset",
                                  "<Other uid=\"{X}\" extra=\"1\" preset_name=\"Odd\" itemId=\"99\" "
-                                 "preset_file=\"/etc/passwd\" is_user=\"1\"><child/></Other>");
+                                 "preset_file=\"/etc/passwd\" is_user=\"1\"><child uid=\"{Y}\" itemId=\"98\" "
+                                 "preset_file=\"/etc/group\" is_user=\"1\"><inner itemId=\"97\"/></child></Other>");
     const auto bad = writeText ("Bad.kstl_preset", "not xml at all");
 
     juce::XmlElement node ("preset7");
@@ -208,6 +209,14 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
     EXPECT_FALSE (node.hasAttribute ("preset_file"));
     EXPECT_FALSE (node.hasAttribute ("is_user"));
     EXPECT_EQ (node.getNumChildElements(), 1);
+
+    // Nor from any element inside: the file's children come along, without them.
+    const auto* child = node.getChildByName ("child");
+    ASSERT_NE (child, nullptr);
+    EXPECT_EQ (child->getStringAttribute ("uid"), "{Y}");
+    EXPECT_EQ (child->getNumAttributes(), 1);
+    ASSERT_NE (child->getChildByName ("inner"), nullptr);
+    EXPECT_EQ (child->getChildByName ("inner")->getNumAttributes(), 0);
 }
 
 TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
