@@ -49,6 +49,20 @@ void removeScanAttributes (juce::XmlElement& element)
     for (auto* child : element.getChildIterator())
         removeScanAttributes (*child);
 }
+
+/** What the listing sorts by: a file's name without its extension, so that "Bass"
+    comes before "Bass(1)", and a folder's whole name. */
+juce::String getSortName (const FolderEntry& entry)
+{
+    return entry.isDirectory ? entry.file.getFileName() : entry.file.getFileNameWithoutExtension();
+}
+
+/** Ignoring case, then exact. */
+int compareNames (const juce::String& a, const juce::String& b)
+{
+    const auto ignoringCase = a.compareIgnoreCase (b);
+    return ignoringCase != 0 ? ignoringCase : a.compare (b);
+}
 } // namespace
 
 //==============================================================================
@@ -184,10 +198,8 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
 
     std::sort (entries.begin(), entries.end(), [] (const FolderEntry& a, const FolderEntry& b)
     {
-        const auto nameA = a.file.getFileName();
-        const auto nameB = b.file.getFileName();
-        const auto ignoringCase = nameA.compareIgnoreCase (nameB);
-        return ignoringCase != 0 ? ignoringCase < 0 : nameA.compare (nameB) < 0;
+        const auto bySortName = compareNames (getSortName (a), getSortName (b));
+        return bySortName != 0 ? bySortName < 0 : compareNames (a.file.getFileName(), b.file.getFileName()) < 0;
     });
 
     return entries;

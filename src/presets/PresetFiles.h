@@ -71,7 +71,8 @@ struct FolderEntry
 };
 
 /** The sub-folders and regular files of a folder, in name order (ignoring case,
-    then exact), so the order is the same on every file system. A symbolic link to a
+    then exact; a file by its name without the extension, so "Bass" comes before
+    "Bass(1)"), so the order is the same on every file system. A symbolic link to a
     folder, a named pipe, a socket and a device are left out; a link to a regular
     file counts as that file. Names that are not valid UTF-8 are left out. */
 std::vector<FolderEntry> listFolder (const juce::File& folder);

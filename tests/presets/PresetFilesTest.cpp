@@ -251,4 +251,40 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
     EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));
     folder.deleteRecursively();
 }
+//==============================================================================
+TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolders)
+{
+    const juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+
+    // In the order expected: a file by its name without the extension, ignoring
+    // case, then exact; a folder by its whole name; on a tie the whole names decide.
+    const std::pair<const char*, bool> entries[] = {
+        { "Bass", true },
+        { "Bass.kstl_preset", false },
+        { "Bass(1)", true },
+        { "Bass(1).xml", false },
+        { "My Preset.kstl_preset", false },
+        { "my preset.kstl_preset", false },
+        { "My Preset(1).kstl_preset", false },
+        { "My Preset(2).KSTL_PRESET", false },
+        { "User", true },
+        { "user", true },
+    };
+
+    for (const auto& [name, isFolder] : entries)
+        ASSERT_TRUE (isFolder ? folder.getChildFile (name).createDirectory().wasOk()
+                              : folder.getChildFile (name).create().wasOk()) << name;
+
+    juce::StringArray listed, expected;
+
+    for (const auto& entry : PresetFiles::listFolder (folder))
+        listed.add (entry.file.getFileName());
+
+    for (const auto& entry : entries)
+        expected.add (entry.first);
+
+    EXPECT_EQ (listed, expected);
+    folder.deleteRecursively();
+}
 } // namespace
