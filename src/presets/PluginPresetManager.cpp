@@ -338,7 +338,8 @@ void PluginPresetManager::fillPresetMenu (const juce::XmlElement& node, PluginPr
             if (! child->hasAttribute (uidAttribute))
                 continue;
 
-            auto text = child->getStringAttribute (nameAttribute);
+            // Shown on one line: a line break in the name would draw over the next row.
+            auto text = PresetFiles::dropControlCharacters (child->getStringAttribute (nameAttribute));
 
             if (text.isEmpty())
                 text = "(Unnamed preset)";

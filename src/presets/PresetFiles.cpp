@@ -92,15 +92,20 @@ bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& 
 }
 
 //==============================================================================
+juce::String dropControlCharacters (const juce::String& text)
+{
+    juce::String result;
+
+    for (auto c : text)
+        if (c >= 0x20 && c != 0x7f)
+            result += c;
+
+    return result;
+}
+
 juce::String createFileNameStem (const juce::String& displayName, const juce::String& extension)
 {
-    juce::String withoutControls;
-
-    for (auto c : displayName)
-        if (c >= 0x20 && c != 0x7f)
-            withoutControls += c;
-
-    const auto legal = juce::File::createLegalFileName (withoutControls);
+    const auto legal = juce::File::createLegalFileName (dropControlCharacters (displayName));
     const auto room = (size_t) juce::jmax (0, maxFileNameBytes - (int) extension.getNumBytesAsUTF8());
     return cutToBytes (legal, room);
 }

@@ -42,6 +42,10 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
     that a kill left behind is never listed. */
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
 
+/** The text without control characters (line breaks, tabs...): how a name is shown
+    on one line, and what a file name may hold of it. */
+juce::String dropControlCharacters (const juce::String& text);
+
 /** A file-name stem for a display name: the characters file names cannot hold and
     control characters removed, cut on a character boundary so that it fits
     maxFileNameBytes together with the extension. */
