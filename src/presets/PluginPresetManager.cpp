@@ -286,6 +286,8 @@ void PluginPresetManager::scanPresetFolder (juce::XmlElement& node, const juce::
     if (depth > PresetFiles::maxFolderDepth)
         return;
 
+    PresetFiles::removeSaveLeftovers (folder);
+
     for (const auto& entry : PresetFiles::listFolder (folder))
     {
         const auto name = entry.file.getFileName();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cmn::PresetFiles
 {
@@ -85,6 +86,7 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
 
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
 {
+    removeSaveLeftovers (target.getParentDirectory());
     const auto bytes = createFileBytes (element);
 
     return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
@@ -208,5 +210,12 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
     });
 
     return entries;
+}
+
+void removeSaveLeftovers (const juce::File& folder)
+{
+    for (const auto& entry : listFolder (folder))
+        if (! entry.isDirectory && AtomicFileWriter::isLeftoverOfGoneWriter (entry.file.getFileName()))
+            ::unlink (entry.file.getFullPathName().toRawUTF8());
 }
 } // namespace cmn::PresetFiles

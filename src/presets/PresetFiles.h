@@ -39,7 +39,8 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
     (AtomicFileWriter), so the target holds either its old or its new content at any
     moment. With replaceExisting false an existing target is never touched and the
     write fails. A temporary file's name never ends in the preset extension, so one
-    that a kill left behind is never listed. */
+    that a kill left behind is never listed; the next save or scan of the folder
+    removes it. */
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
 
 /** The text without control characters (line breaks, tabs...): how a name is shown
@@ -80,6 +81,11 @@ struct FolderEntry
     folder, a named pipe, a socket and a device are left out; a link to a regular
     file counts as that file. Names that are not valid UTF-8 are left out. */
 std::vector<FolderEntry> listFolder (const juce::File& folder);
+
+/** Removes the temporary files that killed saves left in the folder: those whose
+    writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter). Every scan and
+    every save of a folder does this. */
+void removeSaveLeftovers (const juce::File& folder);
 
 /** True when the path names a regular file (following a symbolic link). */
 bool isRegularFile (const juce::File& file);

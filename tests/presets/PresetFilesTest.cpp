@@ -2,6 +2,7 @@
 
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
+#include "support/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -286,5 +287,38 @@ TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolder
 
     EXPECT_EQ (listed, expected);
     folder.deleteRecursively();
+}
+
+TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSave)
+{
+    const auto gone = juce::String (kestrelon::test::makeGoneProcessId());
+    const auto self = juce::String (::getpid());
+    const auto leftover = [] (const juce::File& folder, const juce::String& pid)
+    {
+        auto file = folder.getChildFile (".Bass.kstl_preset.tmp-" + pid + "-3f2a");
+        EXPECT_TRUE (file.replaceWithText ("half a preset"));
+        return file;
+    };
+
+    const auto user = presetFolder.getChildFile ("User/Live");
+    ASSERT_TRUE (user.createDirectory());
+    const auto goneInTop = leftover (presetFolder, gone);
+    const auto goneInSub = leftover (user, gone);
+    const auto running = leftover (user, self);
+    const auto otherName = user.getChildFile (".Bass.kstl_preset.tmp-" + gone + "-3F2A");
+    ASSERT_TRUE (otherName.replaceWithText ("not of the writer's form"));
+
+    manager().rebuildPresetList();
+    EXPECT_FALSE (goneInTop.exists());
+    EXPECT_FALSE (goneInSub.exists());
+    EXPECT_TRUE (running.exists());
+    EXPECT_TRUE (otherName.exists());
+
+    // A save into the folder, without a scan.
+    const auto goneAgain = leftover (user, gone);
+    juce::XmlElement element ("Vexmora-Kestrelon");
+    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, user.getChildFile ("Bass.kstl_preset"), true));
+    EXPECT_FALSE (goneAgain.exists());
+    EXPECT_TRUE (running.exists());
 }
 } // namespace
