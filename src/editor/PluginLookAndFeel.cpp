@@ -448,7 +448,7 @@ void PluginLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, boo
         font.setHeight ((float) standardMenuItemHeight / 1.5f);
 
     idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.5f);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + idealHeight * 2;
+    idealWidth = juce::jmin (maxPopupMenuItemWidth, (int) std::ceil (font.getStringWidthFloat (text)) + idealHeight * 2);
 }
 
 //==============================================================================

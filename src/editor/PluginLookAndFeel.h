@@ -89,6 +89,12 @@ public:
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
 
+    /** No popup-menu item asks for more width than this; a longer text is drawn
+        shortened with an ellipsis. The editor's own default width: a list stays
+        within a window of ordinary size, and names of some 70 characters still
+        show whole. */
+    static constexpr int maxPopupMenuItemWidth = 640;
+
     // Combo boxes and labels
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;

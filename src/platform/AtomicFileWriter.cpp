@@ -1,7 +1,9 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,7 +49,10 @@ bool renameWithoutReplacing (const char* from, const char* to)
     return true;
 }
 
-/** A name of its own beside the target, within the usual 255-byte name limit. */
+const char* const temporaryMark = ".tmp-";
+
+/** A name of its own beside the target, within the usual 255-byte name limit:
+    ".NAME.tmp-PID-HEX", the writer's process id and a random number. */
 juce::File createTemporarySibling (const juce::File& target)
 {
     auto name = target.getFileName();
@@ -55,8 +60,65 @@ juce::File createTemporarySibling (const juce::File& target)
     while (name.getNumBytesAsUTF8() > 160)
         name = name.dropLastCharacters (1);
 
-    return target.getSiblingFile ("." + name + ".tmp-" + juce::String (::getpid()) + "-"
+    return target.getSiblingFile ("." + name + temporaryMark + juce::String (::getpid()) + "-"
                                   + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+}
+
+/** The process id in a name of the writer's form, or 0 for any other name. */
+pid_t getWriterProcessId (const juce::String& fileName)
+{
+    constexpr int maxPidDigits = 9;     // the kernel's limit is 4194304
+    constexpr int maxHexDigits = 16;    // a 64-bit number without leading zeros
+    const auto mark = fileName.lastIndexOf (temporaryMark);
+
+    // At least one character of the target's name between the dot and the mark.
+    if (! fileName.startsWithChar ('.') || mark < 2)
+        return 0;
+
+    const auto rest = fileName.substring (mark + (int) std::strlen (temporaryMark));
+    const auto pid = rest.upToFirstOccurrenceOf ("-", false, false);
+    const auto hex = rest.fromFirstOccurrenceOf ("-", false, false);
+
+    const auto isNumber = [] (const juce::String& digits, const char* allowed, int maxDigits)
+    {
+        return digits.isNotEmpty() && digits.length() <= maxDigits && digits.containsOnly (allowed)
+               && (digits.length() == 1 || ! digits.startsWithChar ('0'));
+    };
+
+    if (! isNumber (pid, "0123456789", maxPidDigits) || ! isNumber (hex, "0123456789abcdef", maxHexDigits))
+        return 0;
+
+    return (pid_t) pid.getIntValue();
+}
+
+/** The program a process runs, empty when that cannot be read. A program replaced
+    on disk since it started reads as its path all the same. */
+juce::String getProgramOf (const juce::String& process)
+{
+    const juce::String deletedMark (" (deleted)");
+    char path[4096] {};
+    const auto length = ::readlink (("/proc/" + process + "/exe").toRawUTF8(), path, sizeof (path) - 1);
+
+    if (length <= 0)
+        return {};
+
+    const auto program = juce::String::fromUTF8 (path, (int) length);
+    return program.endsWith (deletedMark) ? program.dropLastCharacters (deletedMark.length()) : program;
+}
+
+/** Whether the process may still finish a temporary file: it runs this program, or
+    it runs and its program cannot be read (then it is given the benefit of the doubt). */
+bool mayStillBeWriting (pid_t pid)
+{
+    if (pid == ::getpid())
+        return true;
+
+    if (::kill (pid, 0) != 0 && errno == ESRCH)
+        return false;
+
+    const auto own = getProgramOf ("self");
+    const auto other = getProgramOf (juce::String (pid));
+    return own.isEmpty() || other.isEmpty() || own == other;
 }
 
 void syncFolder (const juce::File& folder)
@@ -112,7 +174,13 @@ bool AtomicFileWriter::create (const juce::File& target, const void* data, size_
 
 bool AtomicFileWriter::isTemporaryFileName (const juce::String& fileName)
 {
-    return fileName.startsWithChar ('.') && fileName.contains (".tmp-");
+    return fileName.startsWithChar ('.') && fileName.contains (temporaryMark);
+}
+
+bool AtomicFileWriter::isLeftoverOfGoneWriter (const juce::String& fileName)
+{
+    const auto pid = getWriterProcessId (fileName);
+    return pid > 0 && ! mayStillBeWriting (pid);
 }
 
 bool AtomicFileWriter::replace (const juce::File& target, const juce::String& text)

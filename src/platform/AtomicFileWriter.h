@@ -24,5 +24,12 @@ public:
     /** True for the name of a temporary file of this writer (which a kill at the
         wrong moment can leave behind): a hidden name that holds ".tmp-". */
     static bool isTemporaryFileName (const juce::String& fileName);
+
+    /** True for a temporary file that no writer will finish: the name has exactly
+        the form this writer gives it, ".NAME.tmp-PID-HEX", and the process PID no
+        longer runs, or runs another program (the number was given out again). A
+        temporary file of a running copy of this program, which may be saving at
+        this moment, is never one, nor is any name of another form. */
+    static bool isLeftoverOfGoneWriter (const juce::String& fileName);
 };
 } // namespace cmn

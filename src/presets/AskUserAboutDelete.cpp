@@ -2,6 +2,7 @@
 
 #include "editor/FullClientDialog.h"
 #include "presets/PresetDialogParts.h"
+#include "presets/PresetFiles.h"
 
 namespace cmn
 {
@@ -19,7 +20,7 @@ PluginPresetManager::AskUserAboutDelete::AskUserAboutDelete (PluginPresetManager
     PresetListEntry entry;
 
     if (owner.findPresetByUid (uid, entry))
-        presetName = entry.preset_name;
+        presetName = PresetFiles::dropControlCharacters (entry.preset_name);
 
     okButton.onClick = [this]
     {

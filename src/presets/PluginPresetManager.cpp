@@ -41,20 +41,29 @@ constexpr float dialogDim = 0.25f;
 /** How many counted uids an import tries before it gives a file up. */
 constexpr int maxUidAttempts = 1000;
 
-/** The first node, depth first, that has the attribute and satisfies the test. */
+/** True for a node that the scan made for a preset: only the scan gives a node an
+    item id. Every other node below the list's root is a folder. What a preset node
+    holds inside comes from its file and is never searched or listed. */
+bool isPresetNode (const juce::XmlElement& node)
+{
+    return node.hasAttribute (PluginPresetManager::itemIdAttribute);
+}
+
+/** The first preset node, depth first through the folders, that has the attribute
+    and satisfies the test. */
 const juce::XmlElement* findNode (const juce::XmlElement& node, const juce::String& key,
                                   const std::function<bool (const juce::XmlElement&)>& matches)
 {
     for (auto* child : node.getChildIterator())
     {
-        if (child->hasAttribute (key))
+        if (! isPresetNode (*child))
         {
-            if (matches (*child))
-                return child;
+            if (auto* found = findNode (*child, key, matches))
+                return found;
         }
-        else if (auto* found = findNode (*child, key, matches))
+        else if (child->hasAttribute (key) && matches (*child))
         {
-            return found;
+            return child;
         }
     }
 
@@ -277,6 +286,8 @@ void PluginPresetManager::scanPresetFolder (juce::XmlElement& node, const juce::
     if (depth > PresetFiles::maxFolderDepth)
         return;
 
+    PresetFiles::removeSaveLeftovers (folder);
+
     for (const auto& entry : PresetFiles::listFolder (folder))
     {
         const auto name = entry.file.getFileName();
@@ -323,9 +334,14 @@ void PluginPresetManager::fillPresetMenu (const juce::XmlElement& node, PluginPr
 {
     for (auto* child : node.getChildIterator())
     {
-        if (child->hasAttribute (uidAttribute))
+        if (isPresetNode (*child))
         {
-            auto text = child->getStringAttribute (nameAttribute);
+            // A preset without a uid cannot be selected, so it is not listed.
+            if (! child->hasAttribute (uidAttribute))
+                continue;
+
+            // Shown on one line: a line break in the name would draw over the next row.
+            auto text = PresetFiles::dropControlCharacters (child->getStringAttribute (nameAttribute));
 
             if (text.isEmpty())
                 text = "(Unnamed preset)";

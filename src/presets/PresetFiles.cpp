@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cmn::PresetFiles
 {
@@ -38,6 +39,31 @@ juce::String cutToBytes (const juce::String& text, size_t maxBytes)
 
     return result;
 }
+
+/** Removes the scan's attributes from the element and from every element inside it,
+    so that nothing a file holds can pose as a node of the list. */
+void removeScanAttributes (juce::XmlElement& element)
+{
+    for (auto* name : scanAttributes)
+        element.removeAttribute (name);
+
+    for (auto* child : element.getChildIterator())
+        removeScanAttributes (*child);
+}
+
+/** What the listing sorts by: a file's name without its extension, so that "Bass"
+    comes before "Bass(1)", and a folder's whole name. */
+juce::String getSortName (const FolderEntry& entry)
+{
+    return entry.isDirectory ? entry.file.getFileName() : entry.file.getFileNameWithoutExtension();
+}
+
+/** Ignoring case, then exact. */
+int compareNames (const juce::String& a, const juce::String& b)
+{
+    const auto ignoringCase = a.compareIgnoreCase (b);
+    return ignoringCase != 0 ? ignoringCase : a.compare (b);
+}
 } // namespace
 
 //==============================================================================
@@ -46,8 +72,7 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     auto root = SafeXmlReader::parseFile (file, { maxFileBytes, maxElementDepth });
 
     if (root != nullptr)
-        for (auto* name : scanAttributes)
-            root->removeAttribute (name);
+        removeScanAttributes (*root);
 
     return root;
 }
@@ -61,6 +86,7 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
 
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
 {
+    removeSaveLeftovers (target.getParentDirectory());
     const auto bytes = createFileBytes (element);
 
     return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
@@ -68,15 +94,20 @@ bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& 
 }
 
 //==============================================================================
+juce::String dropControlCharacters (const juce::String& text)
+{
+    juce::String result;
+
+    for (auto c : text)
+        if (c >= 0x20 && c != 0x7f)
+            result += c;
+
+    return result;
+}
+
 juce::String createFileNameStem (const juce::String& displayName, const juce::String& extension)
 {
-    juce::String withoutControls;
-
-    for (auto c : displayName)
-        if (c >= 0x20 && c != 0x7f)
-            withoutControls += c;
-
-    const auto legal = juce::File::createLegalFileName (withoutControls);
+    const auto legal = juce::File::createLegalFileName (dropControlCharacters (displayName));
     const auto room = (size_t) juce::jmax (0, maxFileNameBytes - (int) extension.getNumBytesAsUTF8());
     return cutToBytes (legal, room);
 }
@@ -174,12 +205,17 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
 
     std::sort (entries.begin(), entries.end(), [] (const FolderEntry& a, const FolderEntry& b)
     {
-        const auto nameA = a.file.getFileName();
-        const auto nameB = b.file.getFileName();
-        const auto ignoringCase = nameA.compareIgnoreCase (nameB);
-        return ignoringCase != 0 ? ignoringCase < 0 : nameA.compare (nameB) < 0;
+        const auto bySortName = compareNames (getSortName (a), getSortName (b));
+        return bySortName != 0 ? bySortName < 0 : compareNames (a.file.getFileName(), b.file.getFileName()) < 0;
     });
 
     return entries;
+}
+
+void removeSaveLeftovers (const juce::File& folder)
+{
+    for (const auto& entry : listFolder (folder))
+        if (! entry.isDirectory && AtomicFileWriter::isLeftoverOfGoneWriter (entry.file.getFileName()))
+            ::unlink (entry.file.getFullPathName().toRawUTF8());
 }
 } // namespace cmn::PresetFiles

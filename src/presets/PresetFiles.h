@@ -27,7 +27,8 @@ constexpr int maxFileNameBytes = 240;
 
 /** The root element of a preset file, or null when the file is missing, not a
     regular file, too large, nested too deep, not XML, or declares a DOCTYPE or
-    entities. Attributes that only the scan may set are removed. */
+    entities. Attributes that only the scan may set are removed from the root and
+    from every element inside it. */
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
 
 /** The bytes of a preset file: the XML declaration, an empty line and the element,
@@ -38,8 +39,13 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
     (AtomicFileWriter), so the target holds either its old or its new content at any
     moment. With replaceExisting false an existing target is never touched and the
     write fails. A temporary file's name never ends in the preset extension, so one
-    that a kill left behind is never listed. */
+    that a kill left behind is never listed; the next save or scan of the folder
+    removes it. */
 bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
+
+/** The text without control characters (line breaks, tabs...): how a name is shown
+    on one line, and what a file name may hold of it. */
+juce::String dropControlCharacters (const juce::String& text);
 
 /** A file-name stem for a display name: the characters file names cannot hold and
     control characters removed, cut on a character boundary so that it fits
@@ -70,10 +76,16 @@ struct FolderEntry
 };
 
 /** The sub-folders and regular files of a folder, in name order (ignoring case,
-    then exact), so the order is the same on every file system. A symbolic link to a
+    then exact; a file by its name without the extension, so "Bass" comes before
+    "Bass(1)"), so the order is the same on every file system. A symbolic link to a
     folder, a named pipe, a socket and a device are left out; a link to a regular
     file counts as that file. Names that are not valid UTF-8 are left out. */
 std::vector<FolderEntry> listFolder (const juce::File& folder);
+
+/** Removes the temporary files that killed saves left in the folder: those whose
+    writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter). Every scan and
+    every save of a folder does this. */
+void removeSaveLeftovers (const juce::File& folder);
 
 /** True when the path names a regular file (following a symbolic link). */
 bool isRegularFile (const juce::File& file);

@@ -238,6 +238,10 @@ TEST (PopupMenuDrawing, IdealItemSize)
     EXPECT_EQ (h, 24);
     EXPECT_EQ (w, (int) std::ceil (font.withHeight (16.0f).getStringWidthFloat ("Preset")) + 48);
 
+    // A very long text asks for no more than the cap; the drawing elides it.
+    lf.getIdealPopupMenuItemSize (juce::String::repeatedString ("Long", 750), false, 0, w, h);
+    EXPECT_EQ (w, cmn::PluginLookAndFeel::maxPopupMenuItemWidth);
+
     lf.getIdealPopupMenuItemSize ({}, true, 30, w, h);
     EXPECT_EQ (w, 50);
     EXPECT_EQ (h, 3);

@@ -10,6 +10,24 @@
 
 #include <cmath>
 
+namespace
+{
+/** Whether the element, or any element inside it, has an attribute that only the
+    scan may set. */
+bool holdsScanAttribute (const juce::XmlElement& element)
+{
+    for (const auto* scanOnly : { "itemId", "preset_file", "is_user" })
+        if (element.hasAttribute (scanOnly))
+            return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (holdsScanAttribute (*child))
+            return true;
+
+    return false;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     using kestrelon::fuzz::fail;
@@ -30,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (xml == nullptr)
         return 0;
 
-    for (const auto* scanOnly : { "itemId", "preset_file", "is_user" })
-        if (xml->hasAttribute (scanOnly))
-            fail ("an attribute that only the scan sets was read from a file");
+    if (holdsScanAttribute (*xml))
+        fail ("an attribute that only the scan sets was read from a file");
 
     plugin.matchesParameterValues (*xml);
     plugin.applyParameterValues (*xml);

@@ -1,4 +1,5 @@
 #include "platform/AtomicFileWriter.h"
+#include "support/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -52,5 +53,44 @@ TEST_F (AtomicFileWriterTest, AFailureLeavesTheTargetAsItWas)
     EXPECT_EQ (namesInFolder(), juce::StringArray ("busy"));
 
     EXPECT_FALSE (cmn::AtomicFileWriter::replace (folder.getFile().getChildFile ("no/such/folder/x"), juce::String ("text")));
+}
+//==============================================================================
+// A save killed between its write and its rename leaves ".NAME.tmp-PID-HEX" behind.
+// Only such a name, of a writer that can no longer finish it, is a leftover.
+TEST (AtomicFileWriterLeftovers, OnlyTheWritersOwnNamesOfWritersThatAreGone)
+{
+    const kestrelon::test::RunningChild copyOfThisProgram;
+    const kestrelon::test::RunningChild otherProgram ("sleep", "600");
+    ASSERT_GT (copyOfThisProgram.getId(), 0);
+    ASSERT_GT (otherProgram.getId(), 0);
+
+    const auto gone = juce::String (kestrelon::test::makeGoneProcessId());
+    const auto copy = juce::String (copyOfThisProgram.getId());
+    const auto other = juce::String (otherProgram.getId());
+    const auto self = juce::String (::getpid());
+
+    const std::pair<juce::String, bool> cases[] = {
+        { ".Bass.kstl_preset.tmp-" + gone + "-1a2b3c4d5e6f7a8b", true },
+        { ".Bass.kstl_preset.tmp-" + gone + "-0", true },
+        { ".a.tmp-b.tmp-" + gone + "-f", true },                    // the last mark counts
+        { ".Bass.kstl_preset.tmp-" + other + "-ff", true },          // its number now names another program
+        { ".Bass.kstl_preset.tmp-" + copy + "-ff", false },          // a running copy may be saving
+        { ".Bass.kstl_preset.tmp-" + self + "-ff", false },
+        { "Bass.kstl_preset.tmp-" + gone + "-ff", false },           // not hidden
+        { ".tmp-" + gone + "-ff", false },                          // no name before the mark
+        { ".Bass.kstl_preset.tmp-" + gone + "-FF", false },          // the writer writes lower case
+        { ".Bass.kstl_preset.tmp-" + gone + "-", false },
+        { ".Bass.kstl_preset.tmp-" + gone, false },
+        { ".Bass.kstl_preset.tmp-0" + gone + "-ff", false },
+        { ".Bass.kstl_preset.tmp--ff", false },
+        { ".Bass.kstl_preset.tmp-" + gone + "-ff.kstl_preset", false },
+        { ".Bass.kstl_preset.tmp-" + gone + "-ff-ff", false },
+        { ".Bass.kstl_preset.tmp-" + gone + "-10000000000000000", false },
+        { ".Bass.kstl_preset.tmp-1234567890-ff", false },
+        { ".Bass.kstl_preset.tmp-0-ff", false },
+    };
+
+    for (const auto& [name, leftover] : cases)
+        EXPECT_EQ (cmn::AtomicFileWriter::isLeftoverOfGoneWriter (name), leftover) << name;
 }
 } // namespace

@@ -293,9 +293,13 @@ TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 
     EXPECT_GT (seenNew, 0);
 
-    // Temporary files that the kills left behind are never preset files.
+    // Temporary files that the kills left behind are never preset files, and the
+    // next save or scan of the folder removes them: their writers are gone.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
         EXPECT_TRUE (file == target || cmn::AtomicFileWriter::isTemporaryFileName (file.getFileName())) << file.getFileName();
+
+    PresetFiles::removeSaveLeftovers (folder);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*"), juce::Array<juce::File> { target });
 
     folder.deleteRecursively();
 }

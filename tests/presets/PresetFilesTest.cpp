@@ -2,6 +2,7 @@
 
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
+#include "support/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,8 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
 {
     const auto good = writeText ("Good.kstl_preset",
                                  "<Other uid=\"{X}\" extra=\"1\" preset_name=\"Odd\" itemId=\"99\" "
-                                 "preset_file=\"/etc/passwd\" is_user=\"1\"><child/></Other>");
+                                 "preset_file=\"/etc/passwd\" is_user=\"1\"><child uid=\"{Y}\" itemId=\"98\" "
+                                 "preset_file=\"/etc/group\" is_user=\"1\"><inner itemId=\"97\"/></child></Other>");
     const auto bad = writeText ("Bad.kstl_preset", "not xml at all");
 
     juce::XmlElement node ("preset7");
@@ -208,6 +210,14 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
     EXPECT_FALSE (node.hasAttribute ("preset_file"));
     EXPECT_FALSE (node.hasAttribute ("is_user"));
     EXPECT_EQ (node.getNumChildElements(), 1);
+
+    // Nor from any element inside: the file's children come along, without them.
+    const auto* child = node.getChildByName ("child");
+    ASSERT_NE (child, nullptr);
+    EXPECT_EQ (child->getStringAttribute ("uid"), "{Y}");
+    EXPECT_EQ (child->getNumAttributes(), 1);
+    ASSERT_NE (child->getChildByName ("inner"), nullptr);
+    EXPECT_EQ (child->getChildByName ("inner")->getNumAttributes(), 0);
 }
 
 TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
@@ -241,5 +251,74 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
     // A folder that is gone fails cleanly.
     EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));
     folder.deleteRecursively();
+}
+//==============================================================================
+TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolders)
+{
+    const juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+
+    // In the order expected: a file by its name without the extension, ignoring
+    // case, then exact; a folder by its whole name; on a tie the whole names decide.
+    const std::pair<const char*, bool> entries[] = {
+        { "Bass", true },
+        { "Bass.kstl_preset", false },
+        { "Bass(1)", true },
+        { "Bass(1).xml", false },
+        { "My Preset.kstl_preset", false },
+        { "my preset.kstl_preset", false },
+        { "My Preset(1).kstl_preset", false },
+        { "My Preset(2).KSTL_PRESET", false },
+        { "User", true },
+        { "user", true },
+    };
+
+    for (const auto& [name, isFolder] : entries)
+        ASSERT_TRUE (isFolder ? folder.getChildFile (name).createDirectory().wasOk()
+                              : folder.getChildFile (name).create().wasOk()) << name;
+
+    juce::StringArray listed, expected;
+
+    for (const auto& entry : PresetFiles::listFolder (folder))
+        listed.add (entry.file.getFileName());
+
+    for (const auto& entry : entries)
+        expected.add (entry.first);
+
+    EXPECT_EQ (listed, expected);
+    folder.deleteRecursively();
+}
+
+TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSave)
+{
+    const auto gone = juce::String (kestrelon::test::makeGoneProcessId());
+    const auto self = juce::String (::getpid());
+    const auto leftover = [] (const juce::File& folder, const juce::String& pid)
+    {
+        auto file = folder.getChildFile (".Bass.kstl_preset.tmp-" + pid + "-3f2a");
+        EXPECT_TRUE (file.replaceWithText ("half a preset"));
+        return file;
+    };
+
+    const auto user = presetFolder.getChildFile ("User/Live");
+    ASSERT_TRUE (user.createDirectory());
+    const auto goneInTop = leftover (presetFolder, gone);
+    const auto goneInSub = leftover (user, gone);
+    const auto running = leftover (user, self);
+    const auto otherName = user.getChildFile (".Bass.kstl_preset.tmp-" + gone + "-3F2A");
+    ASSERT_TRUE (otherName.replaceWithText ("not of the writer's form"));
+
+    manager().rebuildPresetList();
+    EXPECT_FALSE (goneInTop.exists());
+    EXPECT_FALSE (goneInSub.exists());
+    EXPECT_TRUE (running.exists());
+    EXPECT_TRUE (otherName.exists());
+
+    // A save into the folder, without a scan.
+    const auto goneAgain = leftover (user, gone);
+    juce::XmlElement element ("Vexmora-Kestrelon");
+    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, user.getChildFile ("Bass.kstl_preset"), true));
+    EXPECT_FALSE (goneAgain.exists());
+    EXPECT_TRUE (running.exists());
 }
 } // namespace

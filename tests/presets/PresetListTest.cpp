@@ -1,6 +1,9 @@
 #include "presets/PresetFixture.h"
 
+#include "editor/DesktopEvents.h"
 #include "editor/PluginLookAndFeel.h"
+#include "presets/AskUserAboutDelete.h"
+#include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,26 @@ TEST_F (PresetListTest, ScanNumbersDepthFirstInNameOrderAndMarksOnlyExactUserFol
                                     "---", "[user]", "Low#9", "ZZ#10" }));
 }
 
+TEST_F (PresetListTest, NamesShowOnOneLineWithoutControlCharactersAndTheFilesKeepThem)
+{
+    writePreset ("a.kstl_preset", "Two\nLines", "{TWO}");
+    writePreset ("b.kstl_preset", "\tTab\r\n", "{TAB}");
+    writePreset ("c.kstl_preset", "\n", "{BREAK}");
+    writePreset ("d.kstl_preset", juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa"), "{D}");
+    openEditor();
+
+    juce::StringArray expected ({ "*default#1", "TwoLines#2", "Tab#3", "(Unnamed preset)#4" });
+    expected.add (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa#5"));   // other characters stay
+    EXPECT_EQ (describeMenu (combo()->createPopupMenu()), expected);
+
+    combo()->setSelectedId (2, juce::dontSendNotification);
+    EXPECT_EQ (combo()->getText(), "TwoLines");
+
+    EXPECT_EQ (entryOf ("{TWO}").preset_name, "Two\nLines");
+    EXPECT_EQ (cmn::PluginPresetManager::AskUserAboutDelete (manager(), "{TWO}").getQuestion(),
+               "Do you want to delete preset 'TwoLines'?");
+}
+
 TEST_F (PresetListTest, FindersRejectAtOnceAndTheFirstOfTwoEqualUidsWins)
 {
     writePreset ("a.kstl_preset", "First", "{SAME}");
@@ -193,5 +216,47 @@ TEST_F (PresetListTest, SelectorDrawsTheStarOnlyWhileModifiedAndTheNameBesideIt)
     const auto empty = combo()->createComponentSnapshot (combo()->getLocalBounds(), true, 1.0f);
     EXPECT_FALSE (hasColourIn (empty, nameArea, lf.textColour));
     EXPECT_TRUE (hasColourIn (empty, starArea, lf.highlightColour));
+}
+
+//==============================================================================
+/** The open popup menu's window, if any. */
+juce::Component* findPopupWindow (const juce::Component& except)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != &except && window->getName() == "menu" && window->isShowing())
+            return window;
+
+    return nullptr;
+}
+
+// A click opens the list as a player would; a name of 3000 characters is elided
+// within a capped width instead of making the list as wide as the screen.
+TEST_F (PresetListTest, TheOpenListHasACappedWidth)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    writePreset ("a.kstl_preset", "Short", "{A}");
+    writePreset ("b.kstl_preset", juce::String::repeatedString ("Long", 750), "{B}");
+    writePreset ("c.kstl_preset", "Two\nLines", "{C}");
+    writePreset ("d.kstl_preset", "After", "{D}");
+    openEditor();
+
+    kestrelon::test::DesktopEvents events (*editor);
+    events.click (editor->getLocalPoint (combo(), combo()->getLocalBounds().getCentre()));
+
+    juce::Component* popup = nullptr;
+    ASSERT_TRUE (kestrelon::test::runMessageLoopUntil ([&] { return (popup = findPopupWindow (*editor)) != nullptr; }));
+
+    EXPECT_GE (popup->getWidth(), combo()->getWidth());
+    EXPECT_LE (popup->getWidth(), cmn::PluginLookAndFeel::maxPopupMenuItemWidth + 8);
+
+    // For a look: the list as it shows, the long name elided at the cap.
+    kestrelon::test::takeScreenshot (*popup, {}, juce::File (KESTRELON_BINARY_DIR).getChildFile ("presets/preset-list.png"));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    kestrelon::test::runMessageLoopUntil ([&] { return findPopupWindow (*editor) == nullptr; });
 }
 } // namespace

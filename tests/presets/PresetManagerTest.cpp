@@ -414,6 +414,62 @@ TEST_F (PresetManagerTest, DeleteRefusesAUserFlagOutsideAUserFolder)
 }
 
 //==============================================================================
+// A shared preset file holds, inside its root, an element dressed as the user preset
+// Mine at the file of another user preset. What a file holds never speaks for the
+// list: the list, the mark, Save, Delete and the drop import act only on what they name.
+TEST_F (PresetManagerTest, WhatAPresetFileHoldsInsideNeverPosesAsAnotherPreset)
+{
+    const auto other = writePreset ("User/ab.kstl_preset", "Other", "{AB}", { { "drive", "0.5" } });
+    const auto otherBytes = other.loadFileAsString();
+    const auto shared = writeText ("Factory/AAA.kstl_preset",
+                                   "<Vexmora-Kestrelon preset_name=\"AAA\"><x uid=\"{U}\" preset_name=\"Mine\" "
+                                   "is_user=\"1\" preset_file=\"" + other.getFullPathName() + "\" itemId=\"99\"/>"
+                                   "</Vexmora-Kestrelon>");
+    manager().rebuildPresetList();    // default 1, AAA 2 (no uid: not listed), Fat 3, Other 4, Mine 5
+
+    juce::StringArray items;
+
+    for (int i = 0; i < combo()->getNumItems(); ++i)
+        items.add (combo()->getItemText (i) + "#" + juce::String (combo()->getItemId (i)));
+
+    EXPECT_EQ (items, juce::StringArray ({ "default#1", "Fat#3", "Other#4", "Mine#5" }));
+    EXPECT_EQ (entryOf ("{U}").preset_file, userFile);
+
+    // The real Mine, picked by its file.
+    cmn::PresetListEntry mine;
+    ASSERT_TRUE (manager().findPresetByFile (userFile.getFullPathName(), mine));
+    manager().selectPreset (mine.itemId);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+    settle();
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.2f);
+    EXPECT_FALSE (combo()->modified);
+    EXPECT_FALSE (manager().isCurrentPresetModified());
+
+    modify (0.4f);
+    EXPECT_TRUE (manager().saveCurrentPreset());
+    EXPECT_FLOAT_EQ (storedDrive (userFile), 0.4f);
+    EXPECT_EQ (other.loadFileAsString(), otherBytes);
+
+    manager().askUserToDeletePreset();
+    auto* question = openDialog<DeleteQuestion>();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getQuestion(), "Do you want to delete preset 'Mine'?");
+    clickButton (*question, "Ok");
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! userFile.exists(); }));
+    EXPECT_EQ (other.loadFileAsString(), otherBytes);
+
+    // Dropped, the file is copied with its inside, which carries none of the list's attributes.
+    manager().importPresetFiles ({ shared.getFullPathName() });
+    const auto copy = cmn::SafeXmlReader::parseFile (presetFolder.getChildFile ("User/AAA(1).kstl_preset"));
+    ASSERT_NE (copy, nullptr);
+    ASSERT_NE (copy->getChildByName ("x"), nullptr);
+    EXPECT_EQ (copy->getChildByName ("x")->getStringAttribute ("preset_name"), "Mine");
+
+    for (const auto* attribute : { "itemId", "preset_file", "is_user" })
+        EXPECT_FALSE (copy->getChildByName ("x")->hasAttribute (attribute)) << attribute;
+}
+
+//==============================================================================
 TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast)
 {
     const juce::TemporaryFile dropFolder;
