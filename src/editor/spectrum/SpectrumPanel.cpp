@@ -105,25 +105,30 @@ void SpectrumPanel::timerCallback()
 
 juce::RectangleList<int> SpectrumPanel::updateCurves()
 {
-    processor.createSpectrumPaths (analysedInput, analysedOutput, plotArea);
-
     auto& next = nextCurves;
+    processor.createSpectrumPaths (next.input, next.output, plotArea);
+    next.plot = plotArea;
+
+    // Frames that bring the curves already shown change no pixel.
+    if (next.plot == shownCurves.plot && next.input == shownCurves.input && next.output == shownCurves.output)
+        return {};
+
     next.strips.reset (plotArea);
-    next.strips.addPath (analysedInput, curveReach);
-    next.strips.addPath (analysedOutput, curveReach);
+    next.strips.addPath (next.input, curveReach);
+    next.strips.addPath (next.output, curveReach);
 
     // The input's fill is closed down the plot's right edge.
-    if (! analysedInput.isEmpty())
-        next.strips.addLine (analysedInput.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
+    if (! next.input.isEmpty())
+        next.strips.addLine (next.input.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
 
     // Drawn with rounded corners (within the hull of the points, so within the strips);
     // the input's area is closed along the plot's bottom.
     const auto plot = plotArea.toFloat();
-    next.inputLine = analysedInput.createPathWithRoundedCorners (10.0f);
+    next.inputLine = next.input.createPathWithRoundedCorners (10.0f);
     next.inputArea = next.inputLine;
     next.inputArea.lineTo (plot.getRight(), plot.getBottom());
     next.inputArea.lineTo (plot.getX(), plot.getBottom());
-    next.outputLine = analysedOutput.createPathWithRoundedCorners (10.0f);
+    next.outputLine = next.output.createPathWithRoundedCorners (10.0f);
 
     auto changed = next.strips.getAreaJoinedWith (shownCurves.strips);
     std::swap (shownCurves, nextCurves);
