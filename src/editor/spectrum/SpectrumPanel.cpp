@@ -19,6 +19,7 @@ constexpr double bottomDb = PluginProcessor::spectrumMinDb;
 constexpr float maxLineGap = 40.0f;
 constexpr float subdivisionAlpha = 0.55f;
 constexpr int plotMargin = 3;
+constexpr int dbLabelHeight = 14;
 
 // How far the drawing of a curve can reach past its points: half the output's 2 px
 // stroke, a mitred corner sticking out up to three times the stroke's width past it,
@@ -289,11 +290,13 @@ void SpectrumPanel::paintDbLines (juce::Graphics& g) const
     {
         const auto y = juce::roundToInt (line.y);
 
-        // Odd levels (where the bisection got that fine) go unlabelled.
+        // Odd levels (where the bisection got that fine) go unlabelled. A label sits
+        // just below its line, but the bottom line's above it, inside the plot.
         if (juce::roundToInt (line.db) % 2 == 0)
         {
+            const auto labelTop = y + dbLabelHeight > plotArea.getBottom() ? y - dbLabelHeight : y;
             g.setColour (silver);
-            g.drawFittedText (line.label, { plotArea.getX() + 3, y, 50, 14 }, juce::Justification::left, 1);
+            g.drawFittedText (line.label, { plotArea.getX() + 3, labelTop, 50, dbLabelHeight }, juce::Justification::left, 1);
         }
 
         g.setColour (silver.withAlpha (alphaByte (line.alpha * 0.75f)));
