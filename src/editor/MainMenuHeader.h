@@ -26,6 +26,7 @@ public:
 
 private:
     juce::Image logo;
+    juce::Image scaledLogo;   // the logo shrunk smoothly to the size it was last drawn at
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainMenuHeader)
 };

@@ -15,8 +15,8 @@ inline constexpr const char* applicationName = "Vexmora-Kestrelon";
 /** The version, from the build (the project's version). */
 inline constexpr const char* versionString = JUCE_APPLICATION_VERSION_STRING;
 
-/** The rights notice the about box shows (UTF-8). */
-inline constexpr const char* rightsNotice = "Copyright \xc2\xa9 2024-2026 Vexmora. All rights reserved.";
+/** The rights notice (UTF-8): one line that fits the about box's rights row as it is. */
+inline constexpr const char* rightsNotice = "\xc2\xa9 2024-2026 Vexmora. All rights reserved.";
 
 inline constexpr const char* presetFileExtension = ".kstl_preset";
 } // namespace KestrelonProduct

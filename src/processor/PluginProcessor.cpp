@@ -423,10 +423,11 @@ void PluginProcessor::feedAnalysers (const juce::AudioBuffer<float>& buffer) noe
 
 bool PluginProcessor::spectrumChanged()
 {
-    if (inputAnalyser.testAndClearNewData())
-        return true;
-
-    return outputAnalyser.testAndClearNewData();
+    // Both flags are taken at once: the analysers finish their frames out of step, and
+    // one repaint shows whatever either brought since the last.
+    const auto inputChanged = inputAnalyser.testAndClearNewData();
+    const auto outputChanged = outputAnalyser.testAndClearNewData();
+    return inputChanged || outputChanged;
 }
 
 void PluginProcessor::createSpectrumPaths (juce::Path& inputPath, juce::Path& outputPath, juce::Rectangle<int> area)

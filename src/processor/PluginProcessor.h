@@ -164,8 +164,8 @@ public:
     static constexpr double spectrumMinDb = -96.0;
     static constexpr double spectrumMaxDb = 12.0;
 
-    /** Whether either analyser computed a frame since the last call (message thread). The
-        input's flag is taken first; the output's waits for a call that finds it clear. */
+    /** Whether either analyser computed a frame since the last call (message thread);
+        both analysers' flags are cleared. */
     bool spectrumChanged();
 
     /** Builds both spectrum curves over the area, from the first to the last grid

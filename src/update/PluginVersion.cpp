@@ -15,7 +15,7 @@ PluginVersion::PluginVersion (const juce::String& text, VersionTriple parsed)
     : makerName (KestrelonProduct::makerName),
       productName (KestrelonProduct::productName),
       productNameB (KestrelonProduct::productName),
-      rightsNotice (juce::String ("Copyright (c) 2026 ") + KestrelonProduct::makerName + ". All rights reserved."),
+      rightsNotice (juce::String::fromUTF8 (KestrelonProduct::rightsNotice)),
       productNameC (KestrelonProduct::productName),
       versionText (text),
       major (parsed.major),

@@ -77,6 +77,32 @@ TEST_F (SpectrumPanelTest, APanelTooSmallForAPlotHasOnlyTheThreeMainLines)
         EXPECT_EQ (line.y, 3.0f);
 }
 
+// The scale's labels sit below their lines; the bottom one, at -96 dB, would fall
+// outside the panel there and be cut, so it sits above its line.
+TEST_F (SpectrumPanelTest, TheBottomLevelLabelIsDrawnWholeInsideThePlot)
+{
+    // A 150-pixel plot has lines 33 pixels apart: the -72 dB label ends well above the
+    // 14 pixels over the bottom line.
+    panel.setSize (400, 156);
+    ASSERT_EQ (panel.getDbLines().size(), 6u);
+
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, false);
+    }
+
+    // The labels' solid pixels are silver; the scale's lines are dimmer.
+    int labelPixels = 0;
+    const auto plot = panel.getPlotArea();
+
+    for (int y = plot.getBottom() - 14; y < plot.getBottom(); ++y)
+        for (int x = plot.getX() + 3; x < plot.getX() + 33; ++x)
+            labelPixels += image.getPixelAt (x, y).getBrightness() > 0.7f ? 1 : 0;
+
+    EXPECT_GT (labelPixels, 20);
+}
+
 TEST (SpectrumPanelInEditor, FillsTheSpectrumAreaUnderTheControlPanelWithoutItsOwnLabels)
 {
     KestrelonProcessor processor;

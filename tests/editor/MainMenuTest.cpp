@@ -1,5 +1,6 @@
 #include "editor/MainMenuContent.h"
 #include "editor/MainMenuHeader.h"
+#include "editor/BinResManager.h"
 
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
@@ -97,6 +98,69 @@ TEST_F (MainMenuTest, TheHeaderDrawsTheLogoAt15_15_30_30OnTheAccentColour)
             logoPixels += image.getPixelAt (x, y).getARGB() != accent ? 1 : 0;
 
     EXPECT_GT (logoPixels, 300) << "no logo drawn";
+}
+
+// Every pixel of the 30-pixel logo stands for a 17 x 17 block of the 512-pixel icon: it
+// must show that block's average, not a few samples of it (which breaks fine lines up).
+TEST_F (MainMenuTest, TheHeaderLogoIsTheIconShrunkWithEveryPixelCounted)
+{
+    PluginEditor::MainMenuHeader header;
+    juce::Image image (juce::Image::ARGB, 250, 60, true);
+    {
+        juce::Graphics g (image);
+        header.paintEntireComponent (g, false);
+    }
+
+    const auto icon = cmn::BinResManager::getImage (cmn::BinResManager::productIconId).convertedToFormat (juce::Image::ARGB);
+    ASSERT_TRUE (icon.isValid());
+
+    const auto bounds = PluginEditor::MainMenuHeader::getLogoBounds (250, 60);
+    const juce::Colour accent (0xff276899);
+    double worst = 0.0, total = 0.0;
+
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            // The icon's block under this pixel, averaged and laid over the accent colour.
+            const auto left = x * icon.getWidth() / bounds.getWidth();
+            const auto right = (x + 1) * icon.getWidth() / bounds.getWidth();
+            const auto top = y * icon.getHeight() / bounds.getHeight();
+            const auto bottom = (y + 1) * icon.getHeight() / bounds.getHeight();
+            double sum[4] {};
+
+            for (int sy = top; sy < bottom; ++sy)
+            {
+                for (int sx = left; sx < right; ++sx)
+                {
+                    const auto c = icon.getPixelAt (sx, sy);
+                    const auto a = c.getFloatAlpha();
+                    sum[0] += a;
+                    sum[1] += a * c.getFloatRed();
+                    sum[2] += a * c.getFloatGreen();
+                    sum[3] += a * c.getFloatBlue();
+                }
+            }
+
+            const auto n = (double) ((right - left) * (bottom - top));
+            const auto alpha = sum[0] / n;
+            const auto drawn = image.getPixelAt (bounds.getX() + x, bounds.getY() + y);
+            const double expected[] { sum[1] / n + (1.0 - alpha) * accent.getFloatRed(),
+                                      sum[2] / n + (1.0 - alpha) * accent.getFloatGreen(),
+                                      sum[3] / n + (1.0 - alpha) * accent.getFloatBlue() };
+            const double got[] { drawn.getFloatRed(), drawn.getFloatGreen(), drawn.getFloatBlue() };
+
+            for (int i = 0; i < 3; ++i)
+            {
+                worst = juce::jmax (worst, std::abs (expected[i] - got[i]));
+                total += std::abs (expected[i] - got[i]);
+            }
+        }
+    }
+
+    const auto mean = total / (3.0 * bounds.getWidth() * bounds.getHeight());
+    EXPECT_LT (worst, 0.15) << "a pixel of the logo is far from the average of the icon under it";
+    EXPECT_LT (mean, 0.02) << "the logo as a whole is far from the icon";
 }
 
 TEST_F (MainMenuTest, TheFooterShowsTheProductAndTheVersionWithTheEngineName)

@@ -2,6 +2,8 @@
 
 #include "editor/EditorFixture.h"
 #include "editor/FullClientDialog.h"
+#include "editor/PluginLookAndFeel.h"
+#include "processor/KestrelonProduct.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingOpener.h"
 #include "update/MakerSite.h"
@@ -32,6 +34,18 @@ TEST (PluginAboutBox, RowsAt400By380WithTheLogo)
     EXPECT_EQ (box.getLink().getButtonText(), "Other software from Vexmora");
     EXPECT_TRUE (box.getLink().getTooltip().isEmpty()) << "hovering would show the address";
     EXPECT_EQ (box.getLink().findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xff4b7fac));
+}
+
+// The rights line is fitted into its row on one line; a text wider than the row would
+// be squeezed sideways, so at the box's own size it must fit as it is.
+TEST (PluginAboutBox, TheRightsNoticeFitsItsRowUnsqueezed)
+{
+    const auto layout = PluginAboutBox::computeLayout (400, 380, true);
+    const auto font = cmn::PluginLookAndFeel::getInstance()->mainFont.withHeight (layout.rightsFontHeight);
+    const auto notice = juce::String::fromUTF8 (KestrelonProduct::rightsNotice);
+
+    EXPECT_TRUE (notice.contains ("Vexmora"));
+    EXPECT_LE (font.getStringWidthFloat (notice), (float) layout.rights.getWidth());
 }
 
 TEST (PluginAboutBox, WithoutALogoTheNameStartsAtTheLeftEdge)

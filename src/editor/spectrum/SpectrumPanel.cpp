@@ -19,6 +19,7 @@ constexpr double bottomDb = PluginProcessor::spectrumMinDb;
 constexpr float maxLineGap = 40.0f;
 constexpr float subdivisionAlpha = 0.55f;
 constexpr int plotMargin = 3;
+constexpr int dbLabelHeight = 14;
 
 // How far the drawing of a curve can reach past its points: half the output's 2 px
 // stroke, a mitred corner sticking out up to three times the stroke's width past it,
@@ -105,25 +106,30 @@ void SpectrumPanel::timerCallback()
 
 juce::RectangleList<int> SpectrumPanel::updateCurves()
 {
-    processor.createSpectrumPaths (analysedInput, analysedOutput, plotArea);
-
     auto& next = nextCurves;
+    processor.createSpectrumPaths (next.input, next.output, plotArea);
+    next.plot = plotArea;
+
+    // Frames that bring the curves already shown change no pixel.
+    if (next.plot == shownCurves.plot && next.input == shownCurves.input && next.output == shownCurves.output)
+        return {};
+
     next.strips.reset (plotArea);
-    next.strips.addPath (analysedInput, curveReach);
-    next.strips.addPath (analysedOutput, curveReach);
+    next.strips.addPath (next.input, curveReach);
+    next.strips.addPath (next.output, curveReach);
 
     // The input's fill is closed down the plot's right edge.
-    if (! analysedInput.isEmpty())
-        next.strips.addLine (analysedInput.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
+    if (! next.input.isEmpty())
+        next.strips.addLine (next.input.getCurrentPosition(), plotArea.getBottomRight().toFloat(), curveReach);
 
     // Drawn with rounded corners (within the hull of the points, so within the strips);
     // the input's area is closed along the plot's bottom.
     const auto plot = plotArea.toFloat();
-    next.inputLine = analysedInput.createPathWithRoundedCorners (10.0f);
+    next.inputLine = next.input.createPathWithRoundedCorners (10.0f);
     next.inputArea = next.inputLine;
     next.inputArea.lineTo (plot.getRight(), plot.getBottom());
     next.inputArea.lineTo (plot.getX(), plot.getBottom());
-    next.outputLine = analysedOutput.createPathWithRoundedCorners (10.0f);
+    next.outputLine = next.output.createPathWithRoundedCorners (10.0f);
 
     auto changed = next.strips.getAreaJoinedWith (shownCurves.strips);
     std::swap (shownCurves, nextCurves);
@@ -284,11 +290,13 @@ void SpectrumPanel::paintDbLines (juce::Graphics& g) const
     {
         const auto y = juce::roundToInt (line.y);
 
-        // Odd levels (where the bisection got that fine) go unlabelled.
+        // Odd levels (where the bisection got that fine) go unlabelled. A label sits
+        // just below its line, but the bottom line's above it, inside the plot.
         if (juce::roundToInt (line.db) % 2 == 0)
         {
+            const auto labelTop = y + dbLabelHeight > plotArea.getBottom() ? y - dbLabelHeight : y;
             g.setColour (silver);
-            g.drawFittedText (line.label, { plotArea.getX() + 3, y, 50, 14 }, juce::Justification::left, 1);
+            g.drawFittedText (line.label, { plotArea.getX() + 3, labelTop, 50, dbLabelHeight }, juce::Justification::left, 1);
         }
 
         g.setColour (silver.withAlpha (alphaByte (line.alpha * 0.75f)));

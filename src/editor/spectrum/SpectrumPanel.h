@@ -29,7 +29,7 @@ struct SpectrumDbLine
     +12 dB, the input curve filled and the output curve on top of it. A 33 ms timer
     takes new curves whenever either of the processor's analysers produced a new frame,
     while the window shows, and repaints only the strips of the plot where the old or
-    the new curves lie. The background, grid and scale are drawn once per size and
+    the new curves lie; a frame whose curves equal the ones shown repaints nothing. The background, grid and scale are drawn once per size and
     scale into an image, so a frame draws only the curves over a copy of it.
     Message thread only.
 */
@@ -69,7 +69,8 @@ public:
 
     /** Takes the analysers' latest curves as the ones to draw, and returns the area
         where they or the curves drawn until now lie: all that drawing the new ones can
-        change. What the timer does for each new frame, less the repaint. */
+        change (nothing when they equal the ones drawn). What the timer does for each
+        new frame, less the repaint. */
     juce::RectangleList<int> updateCurves();
     const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
 
@@ -88,9 +89,12 @@ private:
     void paintDbLines (juce::Graphics&) const;
     void paintCurves (juce::Graphics&) const;
 
-    /** The analysers' curves as drawn, and where they lie. */
+    /** The analysers' curves: their points as taken, for the plot they were taken
+        for; as drawn; and where they lie. */
     struct Curves
     {
+        juce::Path input, output;
+        juce::Rectangle<int> plot;
         juce::Path inputLine, inputArea, outputLine;
         CurveStrips strips;
     };
@@ -105,8 +109,7 @@ private:
     juce::Image backgroundImage;
     bool backgroundHasLabels = false;
 
-    juce::Path analysedInput, analysedOutput;   // the analysers' points, before rounding
-    Curves shownCurves, nextCurves;             // the ones every paint draws, and a spare
+    Curves shownCurves, nextCurves;   // the ones every paint draws, and a spare
     ShowingCheck showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)

@@ -64,6 +64,24 @@ TEST (SpectrumPanelPaint, BothCurvesAppearOverTheGrid)
     EXPECT_GT (filledRows, panel.getPlotArea().getHeight() / 2);
 }
 
+// The analysers finish their frames out of step, so many ticks bring curves that are
+// already on screen: those repaint nothing.
+TEST (SpectrumPanelPaint, CurvesAlreadyShownRepaintNothing)
+{
+    KestrelonProcessor processor;
+    kestrelon::test::prepareForTone (processor);
+
+    cmn::SpectrumPanel panel (nullptr, processor);
+    panel.setSize (853, 420);
+
+    // Stopped, the analysers hold their curves still.
+    kestrelon::test::playTone (processor);
+    processor.releaseResources();
+
+    EXPECT_FALSE (panel.updateCurves().isEmpty());
+    EXPECT_TRUE (panel.updateCurves().isEmpty());
+}
+
 juce::Image drawPanel (cmn::SpectrumPanel& panel, juce::Image image, const juce::RectangleList<int>& area)
 {
     juce::Graphics g (image);

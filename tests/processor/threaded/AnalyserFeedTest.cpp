@@ -126,7 +126,7 @@ TEST_F (SpectrumFeed, InputLevelAtZeroFeedsTheInputSpectrumSilence)
     EXPECT_LT (peakOf (processor.inputAnalyser.getSnapshot()), 1e-6f);
 }
 
-TEST_F (SpectrumFeed, SpectrumChangedTakesTheInputFlagFirst)
+TEST_F (SpectrumFeed, SpectrumChangedTakesBothFlagsInOneCall)
 {
     EXPECT_TRUE (processUntil (processor, sine, [&]
     {
@@ -135,9 +135,6 @@ TEST_F (SpectrumFeed, SpectrumChangedTakesTheInputFlagFirst)
 
     EXPECT_TRUE (processor.spectrumChanged());
     EXPECT_FALSE (processor.inputAnalyser.hasNewData());
-    EXPECT_TRUE (processor.outputAnalyser.hasNewData());
-
-    EXPECT_TRUE (processor.spectrumChanged());
     EXPECT_FALSE (processor.outputAnalyser.hasNewData());
     EXPECT_FALSE (processor.spectrumChanged());
 }
