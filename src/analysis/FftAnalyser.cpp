@@ -2,23 +2,10 @@
 
 #include <cmath>
 
-namespace
-{
-juce::int64 now()
-{
-    return juce::Time::currentTimeMillis();
-}
-
-/** The time numSamples take at the sample rate, in whole milliseconds. */
-int durationMs (int numSamples, double sampleRate)
-{
-    return sampleRate > 0.0 ? juce::roundToInt ((double) numSamples * 1000.0 / sampleRate) : 0;
-}
-} // namespace
-
 template <typename SampleType>
 FftAnalyser<SampleType>::FftAnalyser()
-    : juce::Thread ("Freq-FftAnalyser")
+    : juce::Thread ("Freq-FftAnalyser"),
+      clock (juce::Time::currentTimeMillis)
 {
     fft.setSize ((size_t) fftSize);
     frame.setSize (1, 2 * fftSize);
@@ -44,6 +31,13 @@ FftAnalyser<SampleType>::~FftAnalyser()
 }
 
 template <typename SampleType>
+void FftAnalyser<SampleType>::setClock (Clock clockToUse)
+{
+    jassert (! isThreadRunning());
+    clock = std::move (clockToUse);
+}
+
+template <typename SampleType>
 void FftAnalyser<SampleType>::exitSignalSent()
 {
     // Don't let a stop request sit out the thread's wait time-out.
@@ -57,12 +51,7 @@ void FftAnalyser<SampleType>::prepare (double newSampleRate, int blockSize)
     // Resizing under a running thread would pull the ring and the silence away from it.
     stopThread (1000);
 
-    // While audio arrives, a hop of new samples (the next frame) comes within a hop's time
-    // plus one block: only a longer gap means the audio has stopped. The first frame
-    // needs a whole frame of samples, a hop more.
-    const auto hopDurationMs = durationMs (hopSize, newSampleRate);
-    starveIntervalMs = juce::jmax (minStarveIntervalMs, durationMs (hopSize + juce::jmax (0, blockSize), newSampleRate));
-    starveTime = now() + starveIntervalMs + hopDurationMs;
+    starveRule.prepare (newSampleRate, blockSize, hopSize, clock());
 
     {
         const juce::ScopedLock sl (lock);
@@ -148,7 +137,7 @@ void FftAnalyser<SampleType>::run()
 template <typename SampleType>
 void FftAnalyser<SampleType>::feedSilenceOrWait()
 {
-    if (now() > starveTime.load())
+    if (starveRule.isStarved (clock()))
     {
         // Starved: keep feeding silence until a frame forms. A push that adds nothing
         // (no block size, or the audio is writing) must not spin.
@@ -189,7 +178,7 @@ void FftAnalyser<SampleType>::computeFrame()
     juce::FloatVectorOperations::add (sum, row, fftSize);
 
     nextHistoryRow = nextHistoryRow % historyFrames + 1;
-    starveTime = now() + starveIntervalMs;
+    starveRule.frameComputed (clock());
     newData = true;
 }
 

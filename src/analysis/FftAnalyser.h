@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalyserStarveRule.h"
 #include "analysis/FftImpl.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -7,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,7 +21,8 @@
     push that completes a frame, so the audio thread signals once per hop and makes no
     system call in the blocks in between. When the audio stops, the thread feeds itself
     silence so the displayed spectrum falls to the floor instead of freezing; it waits
-    for that a hop plus a block longer than audio arriving in time can take.
+    for that a hop plus a block longer than audio arriving in time can take
+    (AnalyserStarveRule), on the system's clock or one set with setClock.
 
     Threads: pushSamples on the audio thread (never waits); prepare, stopThread and the
     path building on the owner's threads; everything else on the analyser thread.
@@ -34,11 +37,17 @@ public:
     static constexpr int hopSize = fftSize / 2;
     static constexpr int historyFrames = 4;
     static constexpr int initialRingLength = 96000;
-    static constexpr int minStarveIntervalMs = 100;
     static constexpr int waitTimeoutMs = 100;
+
+    /** Whole milliseconds that never go back. */
+    using Clock = std::function<juce::int64()>;
 
     FftAnalyser();
     ~FftAnalyser() override;
+
+    /** The clock the thread decides by when the audio has stopped: the system's
+        unless another (a test's own) is set. Only while the thread is stopped. */
+    void setClock (Clock clockToUse);
 
     /** Sizes the ring to one second and the silence feed to one block, sets the starve
         interval to the time a hop and a block of samples take (at least 100 ms), then
@@ -75,7 +84,7 @@ public:
     bool testAndClearNewData() noexcept                            { return newData.exchange (false); }
     bool hasNewData() const noexcept                               { return newData.load(); }
 
-    int getStarveIntervalMs() const noexcept                       { return starveIntervalMs; }
+    int getStarveIntervalMs() const noexcept                       { return starveRule.getIntervalMs(); }
     /** Samples of silence the thread fed itself since construction. */
     juce::int64 getNumSilenceSamplesFed() const noexcept           { return silenceSamplesFed.load(); }
     int getRingLength() const noexcept                             { return ringFifo.getTotalSize(); }
@@ -101,9 +110,9 @@ private:
     juce::AudioBuffer<float> ring;              // mono sum of the pushed channels
     juce::SpinLock ringWriterLock;              // one ring writer at a time: audio or silence feed
     std::atomic<bool> newData { false };
-    std::atomic<juce::int64> starveTime { 0 };  // when the thread starts feeding silence
+    Clock clock;
+    AnalyserStarveRule starveRule;              // when the thread starts feeding silence
     std::atomic<juce::int64> silenceSamplesFed { 0 };
-    int starveIntervalMs = minStarveIntervalMs;
     juce::AudioBuffer<SampleType> silence;      // 1 x block size
 
     // Read only by the thread that draws.

@@ -1,6 +1,7 @@
 #include "app/SettingsFileGuard.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/SafeFileReader.h"
 #include "platform/SafeXmlReader.h"
 
 #include <sys/stat.h>
@@ -172,7 +173,7 @@ SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settings
         return {};
 
     // Read once: parsed, and compared with the file's own form.
-    const auto bytes = SafeXmlReader::readFile (settingsFile, SafeXmlReader::Limits{}.maxBytes);
+    const auto bytes = SafeFileReader::read (settingsFile, SafeXmlReader::Limits{}.maxBytes);
 
     if (const auto tree = bytes.has_value() ? SafeXmlReader::parse (bytes->data(), bytes->size()) : nullptr)
     {

@@ -10,35 +10,15 @@ namespace cmn
 {
 namespace
 {
-    /** The stored device set-up, its rate and buffer size read as numbers of any
-        length: the device manager reads them with the framework's number reading,
-        which overflows on some texts. A number that is none is dropped (the device's
-        own value is used). */
-    std::unique_ptr<juce::XmlElement> readDeviceSetUp (const juce::String& text)
+    /** Whether the set-up's channel mask, if it has one, is one the framework can read
+        at once: its reading takes a time that grows with the square of the length. */
+    bool hasUsableChannelMask (const juce::XmlElement& setUp, const char* name)
     {
-        auto setUp = SafeXmlReader::parse (text);
+        if (! setUp.hasAttribute (name))
+            return true;
 
-        if (setUp == nullptr)
-            return nullptr;
-
-        const auto tame = [&setUp] (const char* name, double limit, bool whole)
-        {
-            if (! setUp->hasAttribute (name))
-                return;
-
-            const auto value = readFiniteNumberText (setUp->getStringAttribute (name));
-
-            if (! value.has_value())
-                setUp->removeAttribute (name);
-            else if (whole)
-                setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, *value));
-            else
-                setUp->setAttribute (name, juce::jlimit (0.0, limit, *value));
-        };
-
-        tame ("audioDeviceRate", 1.0e7, false);
-        tame ("audioDeviceBufferSize", 1 << 20, true);
-        return setUp;
+        const auto mask = setUp.getStringAttribute (name);
+        return mask.length() <= StndlPluginHolder::maxChannelMaskLength && mask.containsOnly ("01");
     }
 
     std::unique_ptr<juce::AudioProcessor> createProductProcessor()
@@ -203,6 +183,35 @@ void StndlPluginHolder::reloadPluginState()
         processor->setStateInformation (state.getData(), (int) state.getSize());
 }
 
+std::unique_ptr<juce::XmlElement> StndlPluginHolder::readDeviceSetUp (const juce::String& text)
+{
+    auto setUp = SafeXmlReader::parse (text);
+
+    if (setUp == nullptr
+         || ! hasUsableChannelMask (*setUp, "audioDeviceInChans")
+         || ! hasUsableChannelMask (*setUp, "audioDeviceOutChans"))
+        return nullptr;
+
+    const auto tame = [&setUp] (const char* name, double limit, bool whole)
+    {
+        if (! setUp->hasAttribute (name))
+            return;
+
+        const auto value = readFiniteNumberText (setUp->getStringAttribute (name));
+
+        if (! value.has_value())
+            setUp->removeAttribute (name);
+        else if (whole)
+            setUp->setAttribute (name, (int) juce::jlimit (0.0, limit, *value));
+        else
+            setUp->setAttribute (name, juce::jlimit (0.0, limit, *value));
+    };
+
+    tame ("audioDeviceRate", 1.0e7, false);
+    tame ("audioDeviceBufferSize", 1 << 20, true);
+    return setUp;
+}
+
 juce::MemoryBlock StndlPluginHolder::decodeStateText (const juce::String& text)
 {
     const auto dot = text.indexOfChar ('.');
@@ -240,7 +249,12 @@ void StndlPluginHolder::saveAudioDeviceState()
 void StndlPluginHolder::writeAudioDeviceState (juce::PropertySet& target)
 {
     const auto xml = deviceManager.createStateXml();
-    target.setValue (audioSetupKey, xml.get());
+
+    if (xml == nullptr && refusedSetUp.isNotEmpty())
+        target.setValue (audioSetupKey, refusedSetUp);
+    else
+        target.setValue (audioSetupKey, xml.get());
+
     target.setValue (shouldMuteInputKey, (bool) shouldMuteInput.getValue());
 }
 
@@ -302,12 +316,15 @@ void StndlPluginHolder::reloadAudioDeviceState()
 
     if (settings != nullptr)
     {
-        savedState = readDeviceSetUp (settings->getValue (audioSetupKey));
+        const auto stored = settings->getValue (audioSetupKey);
+        savedState = readDeviceSetUp (stored);
+        refusedSetUp = savedState == nullptr && SafeXmlReader::parse (stored) != nullptr ? stored : juce::String();
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 
     // A stored set-up naming devices this machine lacks falls back to the default
-    // device; if nothing opens, the program runs without audio. Neither is reported.
+    // device, and so does one whose channel masks are refused; if nothing opens, the
+    // program runs without audio. None of this is reported.
     deviceManager.initialise (getNumInputChannelsNeeded(),
                               getNumOutputChannelsNeeded(),
                               savedState.get(),

@@ -92,6 +92,22 @@ public:
     /** How soon a changed device set-up or mute flag reaches the settings file. */
     static constexpr int settingsSaveDelayMs = 500;
 
+    /** The longest channel mask ("audioDeviceInChans", "audioDeviceOutChans", one
+        digit per channel from the last chosen one down to the first) a stored set-up
+        may hold. JUCE's ALSA device clamps every device to 256 channels; its JACK
+        device has no bound of its own (one channel per port of a client), so the
+        mask may be four times that long. The framework reads a mask in a time that
+        grows with the square of its length: at this length well under a millisecond. */
+    static constexpr int maxChannelMaskLength = 1024;
+
+    /** The stored device set-up ("audioSetup") as the device manager may read it, or
+        nullptr when the text holds none it can use: no XML the safe reader accepts, or
+        a channel mask longer than maxChannelMaskLength or with any character but 0
+        and 1. The rate and buffer size are read as numbers of any length (the
+        framework's own number reading overflows on some texts): one that is no
+        number is dropped, so the device's own value is used. */
+    static std::unique_ptr<juce::XmlElement> readDeviceSetUp (const juce::String& text);
+
     /** Decodes text made by juce::MemoryBlock::toBase64Encoding, refusing text whose
         stated size cannot be what its characters encode (a corrupt size would
         otherwise allocate without bound). Returns an empty block for anything bad. */
@@ -168,6 +184,12 @@ private:
     ProcessorFactory factory;
     juce::String preferredDeviceName;
     juce::Array<PluginInOuts> channelConfig;
+
+    /** A stored set-up the device manager was not given (readDeviceSetUp refused its
+        channel masks): stored again as it was until a set-up is chosen, as the device
+        manager keeps a set-up whose device is missing. */
+    juce::String refusedSetUp;
+
     std::atomic<bool> muteInput { true };
     juce::AudioBuffer<float> emptyBuffer;
 

@@ -1,11 +1,8 @@
 #include "platform/SafeXmlReader.h"
 
-#include <expat.h>
+#include "platform/SafeFileReader.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <expat.h>
 
 #include <limits>
 #include <string>
@@ -200,52 +197,9 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const juce::String& text
 
 std::unique_ptr<juce::XmlElement> SafeXmlReader::parseFile (const juce::File& file, Limits limits)
 {
-    if (const auto bytes = readFile (file, limits.maxBytes))
+    if (const auto bytes = SafeFileReader::read (file, limits.maxBytes))
         return parse (bytes->data(), bytes->size(), limits);
 
     return {};
-}
-
-std::optional<std::vector<char>> SafeXmlReader::readFile (const juce::File& file, size_t maxBytes)
-{
-    // Opened without blocking and checked on the open descriptor: only a regular
-    // file is read, so a pipe or a device with the right name can neither block
-    // the reader nor feed it without end.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-
-    if (fd < 0)
-        return std::nullopt;
-
-    std::vector<char> bytes;
-    struct stat info {};
-
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= maxBytes)
-    {
-        bytes.resize ((size_t) info.st_size + 1);
-        size_t got = 0;
-
-        while (got < bytes.size())
-        {
-            const auto n = ::read (fd, bytes.data() + got, bytes.size() - got);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                break;
-
-            got += (size_t) n;
-        }
-
-        bytes.resize (got);
-    }
-
-    ::close (fd);
-
-    // More bytes than the size it had when opened: it changed while being read.
-    if (bytes.size() > (size_t) info.st_size || bytes.size() > maxBytes)
-        return std::nullopt;
-
-    return bytes;
 }
 } // namespace cmn

@@ -3,8 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace cmn
 {
@@ -37,13 +35,9 @@ public:
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits);
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text) { return parse (text, Limits{}); }
 
-    /** Reads a regular file of at most limits.maxBytes and parses it; a larger file,
-        a directory, a pipe or a device reads as nothing (none of them is opened). */
+    /** Reads a regular file of at most limits.maxBytes (through SafeFileReader) and
+        parses it; a larger file, a directory, a pipe or a device reads as nothing. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, Limits limits);
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file) { return parseFile (file, Limits{}); }
-
-    /** The bytes parseFile reads: those of a regular file of at most maxBytes, or
-        nothing for anything else (or a file that changed while being read). */
-    static std::optional<std::vector<char>> readFile (const juce::File& file, size_t maxBytes);
 };
 } // namespace cmn

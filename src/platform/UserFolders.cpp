@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/SafeFileReader.h"
+
 #include <cstdlib>
 
 namespace cmn
@@ -26,14 +28,16 @@ juce::String absolutePathFromEnvironment (const char* name)
     $HOME replaced; only an absolute path or $HOME-relative one counts. */
 juce::String userDirFromConfigFile (const juce::String& name)
 {
-    const auto file = getUserConfigFolder().getChildFile ("user-dirs.dirs");
+    // The file is a few lines; anything large is not one. Read as every file from
+    // outside is, so a named pipe in its place can't hold up the start and a link to
+    // a device can't fill the memory.
+    const auto bytes = SafeFileReader::read (getUserConfigFolder().getChildFile ("user-dirs.dirs"), 64 * 1024);
 
-    // The file is a few lines; anything large is not one.
-    if (! file.existsAsFile() || file.getSize() > 64 * 1024)
+    if (! bytes.has_value())
         return {};
 
     juce::StringArray lines;
-    file.readLines (lines);
+    lines.addLines (juce::String::createStringFromData (bytes->data(), (int) bytes->size()));
 
     for (const auto& rawLine : lines)
     {

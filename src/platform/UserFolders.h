@@ -10,6 +10,7 @@ juce::File getUserConfigFolder();
 
 /** The user's documents folder: $XDG_DOCUMENTS_DIR when it names an absolute path,
     else the XDG_DOCUMENTS_DIR line of user-dirs.dirs in the settings folder (with
-    $HOME expanded), else ~/Documents. The folder need not exist yet. */
+    $HOME expanded), else ~/Documents. The folder need not exist yet. user-dirs.dirs
+    counts only when it is a regular file of at most 64 KiB. */
 juce::File getUserDocumentsFolder();
 } // namespace cmn

@@ -1,5 +1,5 @@
 #include "app/StndlPluginHolder.h"
-#include "FakeAudioDevice.h"
+#include "support/FakeAudioDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/StndlPluginApp.h"
 #include "app/StndlPluginHolder.h"
-#include "FakeAudioDevice.h"
 #include "ProbeProcessor.h"
+#include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,57 @@ TEST (StndlPluginHolder, ReadsTheStoredRateAndBufferSizeAsNumbersOfAnyLength)
 
     ProbeHolder h (&settings);
     EXPECT_NE (h.probe, nullptr);
+}
+
+TEST (StndlPluginHolder, ReadsOnlyChannelMasksOfZerosAndOnesNoLongerThanTheFrameworkCanUse)
+{
+    // The framework reads a mask in a time that grows with the square of its length
+    // and skips any character that is no digit.
+    const auto longest = juce::String::repeatedString ("1", cmn::StndlPluginHolder::maxChannelMaskLength);
+    const struct { juce::String mask; bool usable; } cases[] = {
+        { "11", true }, { "101", true }, { "0", true }, { "", true }, { longest, true },
+        { longest + "1", false }, { juce::String::repeatedString ("1", 1 << 16), false },
+        { "1x1", false }, { "-11", false }, { " 11", false }, { "11 ", false }, { "12", false }, { "0x3", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto* name : { "audioDeviceInChans", "audioDeviceOutChans" })
+        {
+            juce::XmlElement stored ("DEVICESETUP");
+            stored.setAttribute ("deviceType", "ALSA");
+            stored.setAttribute (name, c.mask);
+
+            const auto setUp = cmn::StndlPluginHolder::readDeviceSetUp (stored.toString());
+            EXPECT_EQ (setUp != nullptr, c.usable) << name << "=\"" << c.mask.substring (0, 40) << "\"";
+
+            if (setUp != nullptr)
+            {
+                EXPECT_EQ (setUp->getStringAttribute (name), c.mask);
+            }
+        }
+    }
+}
+
+TEST (StndlPluginHolder, ARefusedChannelMaskOpensTheDefaultDeviceAndTheStoredSetUpIsKept)
+{
+    const juce::TemporaryFile file (".settings");
+    const juce::String setUp (R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Fireface" )"
+                              R"(audioInputDeviceName="Fireface" audioDeviceInChans="1x1"/>)");
+
+    {
+        juce::PropertiesFile settings (file.getFile(), settingsOptions());
+        settings.setValue (cmn::StndlPluginHolder::audioSetupKey, setUp);
+
+        // As for a set-up whose device is missing: the default device, the set-up untouched.
+        ProbeHolder h (&settings);
+        EXPECT_EQ (h.holder.deviceManager.createStateXml(), nullptr) << "the device manager read the set-up";
+    }
+
+    juce::PropertiesFile reread (file.getFile(), settingsOptions());
+    const auto stored = reread.getXmlValue (cmn::StndlPluginHolder::audioSetupKey);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->isEquivalentTo (juce::parseXML (setUp).get(), false));
 }
 
 TEST (StndlPluginHolder, DecodesOnlyStateTextWhoseSizeItsCharactersCanHold)

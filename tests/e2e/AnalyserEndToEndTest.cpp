@@ -85,28 +85,43 @@ TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
     ASSERT_TRUE (startConnectedToProbe (app));
 
-    const auto signal = makeBassLine (5);
+    // The output's stroke, and the input's fill over the dark background.
+    const juce::Colour outputStroke (0xffffcc02);
+    const auto inputFill = juce::Colour (0xff0e1621).interpolatedWith (juce::Colour (0xff3e82a6), 0.5f);
+
+    const auto showsBothCurves = [&] (const juce::Image& image)
+    {
+        return countNear (image, outputStroke, 8) > 300 && countNear (image, inputFill, 4) > 2000;
+    };
+
+    const auto look = [&] (const char* name)
+    {
+        const auto file = artifacts.getChildFile (name);
+        return app.saveScreenshot (file) ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+    };
+
+    // Long enough for two looks however slowly they come.
+    const auto signal = makeBassLine (12);
     probe->start (signal, signal.getNumSamples());
 
-    // Two looks at the window while the notes change under it.
-    juce::Thread::sleep (2000);
-    const auto first = artifacts.getChildFile ("spectrum-playing-1.png");
-    const auto second = artifacts.getChildFile ("spectrum-playing-2.png");
-    ASSERT_TRUE (app.saveScreenshot (first));
-    juce::Thread::sleep (700);
-    ASSERT_TRUE (app.saveScreenshot (second));
+    // Two looks at the window while the notes change under it: the first once both
+    // curves show, the second once the picture has moved on.
+    juce::Image imageA, imageB;
+    EXPECT_TRUE (waitUntil ([&] { return showsBothCurves (imageA = look ("spectrum-playing-1.png")); }, 15000))
+        << "the curves did not show";
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        imageB = look ("spectrum-playing-2.png");
+        return imageA.isValid() && imageB.isValid() && showsBothCurves (imageB) && countDifferent (imageA, imageB) > 1000;
+    }, 15000)) << "the curves did not move";
+    const auto stillPlaying = ! probe->isDone();
 
     EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000));
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (30000), 0);
 
-    const auto imageA = juce::ImageFileFormat::loadFrom (first);
-    const auto imageB = juce::ImageFileFormat::loadFrom (second);
     ASSERT_TRUE (imageA.isValid() && imageB.isValid());
-
-    // The output's stroke, and the input's fill over the dark background.
-    const juce::Colour outputStroke (0xffffcc02);
-    const auto inputFill = juce::Colour (0xff0e1621).interpolatedWith (juce::Colour (0xff3e82a6), 0.5f);
+    EXPECT_TRUE (stillPlaying) << "the looks came after the signal ended";
 
     for (const auto* image : { &imageA, &imageB })
     {

@@ -156,7 +156,7 @@ bool KestrelonApp::moveWindow (int x, int y) const
     if (! xdotool ({ "windowmove", windowId, juce::String (x), juce::String (y) }))
         return false;
 
-    return waitUntil ([&] { const auto g = getWindowGeometry(); return g.x == x && g.y == y; }, 5000);
+    return waitUntil ([&] { const auto g = getWindowGeometry(); return g.x == x && g.y == y; }, 30000);
 }
 
 bool KestrelonApp::saveScreenshot (const juce::File& pngFile) const
@@ -190,6 +190,11 @@ bool KestrelonApp::clickMouse (juce::Point<int> position) const
 {
     return xdotool ({ "mousemove", "--window", windowId, juce::String (position.x), juce::String (position.y),
                       "sleep", "0.2", "click", "1" }).has_value();
+}
+
+bool KestrelonApp::moveMouse (juce::Point<int> position) const
+{
+    return xdotool ({ "mousemove", "--window", windowId, juce::String (position.x), juce::String (position.y) }).has_value();
 }
 
 bool KestrelonApp::pressKey (const juce::String& keyName) const

@@ -96,6 +96,9 @@ public:
     /** Moves the mouse to the point (window coordinates) and clicks the left button. */
     bool clickMouse (juce::Point<int> position) const;
 
+    /** Moves the mouse to the point (window coordinates). */
+    bool moveMouse (juce::Point<int> position) const;
+
     /** Presses a key (an xdotool key name such as "Escape") in the window. */
     bool pressKey (const juce::String& keyName) const;
 

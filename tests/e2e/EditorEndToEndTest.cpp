@@ -70,6 +70,7 @@ TEST_F (EditorEndToEnd, PedalFaceShowsAndADraggedKnobChangesTheParameterAndTheSo
 
     const auto knob = editorOrigin + levelKnobCentre;
     ASSERT_TRUE (app.dragMouse (knob, knob.translated (0, -dragPixels)));
+    ASSERT_TRUE (waitForEventsHandled (app, "after-drag"));
 
     const auto levelAfterDrag = playTone();
     EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("editor-window-after-drag.png")));

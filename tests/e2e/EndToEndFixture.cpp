@@ -99,4 +99,37 @@ bool EndToEndFixture::clickInEditor (const KestrelonApp& app, juce::Point<int> i
 {
     return app.clickMouse (editorOrigin + inEditor);
 }
+
+::testing::AssertionResult EndToEndFixture::waitForEventsHandled (const KestrelonApp& app, const juce::String& name) const
+{
+    // The toolbar's menu button at its left end, and an empty stretch of the toolbar.
+    const juce::Point<int> menuButton { 21, 15 };
+    const juce::Point<int> emptyToolbarSpot { 900, 15 };
+
+    // Under the pointer the icon turns from grey-blue to near-white.
+    const auto isMenuButtonLit = [&] (const juce::Image& image)
+    {
+        int lit = 0;
+
+        for (int y = menuButton.y - 8; y <= menuButton.y + 8; ++y)
+            for (int x = menuButton.x - 10; x <= menuButton.x + 10; ++x)
+                lit += editorPixel (image, { x, y }).getBrightness() > 0.9f ? 1 : 0;
+
+        return lit >= 5;
+    };
+
+    if (! app.moveMouse (editorOrigin + emptyToolbarSpot))
+        return ::testing::AssertionFailure() << "the pointer could not be moved";
+
+    if (! waitUntil ([&] { return ! isMenuButtonLit (screenshot (app, name)); }, connectTimeoutMs))
+        return ::testing::AssertionFailure() << "the menu button stayed lit with the pointer away; see " << name << ".png";
+
+    if (! app.moveMouse (editorOrigin + menuButton))
+        return ::testing::AssertionFailure() << "the pointer could not be moved";
+
+    if (! waitUntil ([&] { return isMenuButtonLit (screenshot (app, name)); }, connectTimeoutMs))
+        return ::testing::AssertionFailure() << "the program did not handle the events sent to it; see " << name << ".png";
+
+    return ::testing::AssertionSuccess();
+}
 } // namespace kestrelon::e2e

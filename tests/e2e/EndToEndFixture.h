@@ -57,6 +57,12 @@ protected:
     /** Clicks a point of the editor. */
     bool clickInEditor (const KestrelonApp& app, juce::Point<int> inEditor) const;
 
+    /** Waits until the program has handled every mouse and key event sent to it so far,
+        however slowly it runs: the pointer goes to an empty stretch of the toolbar, then
+        onto the toolbar's menu button, which lights up under it only once the program
+        has handled everything sent before. The last look is kept as <name>.png. */
+    ::testing::AssertionResult waitForEventsHandled (const KestrelonApp& app, const juce::String& name) const;
+
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<JackServer> jack;

@@ -106,23 +106,24 @@ TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
         return app.saveScreenshot (file) ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
     };
 
-    const auto quiet = screenshot ("meters-quiet.png");
+    // A look before the tone, once the window shows both meter captions: the
+    // spectrum display and the pedal face use the captions' colours too, so the input
+    // caption is looked for at the window's left edge, the output caption in its rows.
+    juce::Image quiet;
+    Caption inputCaption, outputCaption;
 
-    const auto tone = makeTone();
-    probe->start (tone, tone.getNumSamples() + sampleRate);
-    juce::Thread::sleep (1500);
-    const auto playing = screenshot ("meters-playing.png");
-    const auto stillPlaying = ! probe->isDone();
-    ASSERT_TRUE (quiet.isValid() && playing.isValid());
-    ASSERT_TRUE (stillPlaying) << "the screenshot came too late to catch the tone";
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        quiet = screenshot ("meters-quiet.png");
 
-    // The spectrum display and the pedal face use the captions' colours too: the
-    // input caption is looked for at the window's left edge, the output caption in
-    // its rows.
-    const auto inputCaption = findCaption (playing, inputCaptionColour, { 0, playing.getHeight() }, { 0, 60 });
-    ASSERT_FALSE (inputCaption.rows.isEmpty()) << "no input meter caption in meters-playing.png";
-    const auto outputCaption = findCaption (playing, outputCaptionColour, inputCaption.rows, { 0, playing.getWidth() });
-    ASSERT_FALSE (outputCaption.rows.isEmpty()) << "no output meter caption in meters-playing.png";
+        if (! quiet.isValid())
+            return false;
+
+        inputCaption = findCaption (quiet, inputCaptionColour, { 0, quiet.getHeight() }, { 0, 60 });
+        outputCaption = inputCaption.rows.isEmpty() ? Caption {}
+                                                    : findCaption (quiet, outputCaptionColour, inputCaption.rows, { 0, quiet.getWidth() });
+        return ! outputCaption.rows.isEmpty();
+    }, startTimeoutMs)) << "no meter captions in meters-quiet.png";
 
     // The input meter ends before the bypass switch at a third of the window; the
     // output meter runs to the window's right edge.
@@ -132,8 +133,23 @@ TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
                            countLitPixels (shot, outputCaption, shot.getWidth()) };
     };
 
+    const auto tone = makeTone();
+    probe->start (tone, tone.getNumSamples() + sampleRate);
+
+    // A look once both bars have risen, however slowly the program and the
+    // screenshots run; the tone must still be playing after it.
+    LitPixels during;
+    bool stillPlaying = false;
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        const auto playing = screenshot ("meters-playing.png");
+        stillPlaying = ! probe->isDone();
+        during = playing.isValid() ? count (playing) : LitPixels {};
+        return (during.input > 200 && during.output > 200) || ! stillPlaying;
+    }, 30000)) << "no look at the meters while the tone played";
+    ASSERT_TRUE (stillPlaying) << "the screenshot came too late to catch the tone";
+
     const auto before = count (quiet);
-    const auto during = count (playing);
 
     // After the tone the bars fall back to nothing, within about five seconds.
     ASSERT_TRUE (waitUntil ([&] { return probe->isDone(); }, 60000));

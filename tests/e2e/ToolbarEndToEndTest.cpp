@@ -151,9 +151,10 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     EXPECT_TRUE (waitUntil ([&] { return ! isRed (editorPixel (screenshot (app, "audio-setup-unmuted"), noticeFill)); }, 10000))
         << "the notice stayed";
 
-    // Written at once, not only at quit: the file's own delayed save comes after 3 s.
-    EXPECT_TRUE (waitUntil ([&] { return ! openSettings().getBoolValue ("shouldMuteInput", true); }, 2500))
-        << "the unmuted input was not written to the settings file promptly";
+    // Written before quitting. (That the program writes it itself, not only through
+    // the file's own delayed save, the holder's unit test shows without a clock.)
+    EXPECT_TRUE (waitUntil ([&] { return ! openSettings().getBoolValue ("shouldMuteInput", true); }, connectTimeoutMs))
+        << "the unmuted input was not written to the settings file";
 
     ASSERT_TRUE (app.pressKey ("Escape"));
     EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "notice-gone")); }, 10000))
@@ -167,17 +168,19 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     ASSERT_GT (levelAtStart, 0.01f);
 
     // A knob turned by the mouse; undo brings the level back, redo turns it again.
+    // Each tone plays once the program has handled what the mouse did.
     const auto knob = editorOrigin + levelKnobCentre;
     ASSERT_TRUE (app.dragMouse (knob, knob.translated (0, -dragPixels)));
+    ASSERT_TRUE (waitForEventsHandled (app, "after-drag"));
     const auto levelAfterDrag = rmsOf (playTone ("after-drag"));
-    screenshot (app, "after-drag");
 
     ASSERT_TRUE (clickInEditor (app, undoButton));
+    ASSERT_TRUE (waitForEventsHandled (app, "after-undo"));
     const auto levelAfterUndo = rmsOf (playTone ("after-undo"));
 
     ASSERT_TRUE (clickInEditor (app, redoButton));
+    ASSERT_TRUE (waitForEventsHandled (app, "after-redo"));
     const auto levelAfterRedo = rmsOf (playTone ("after-redo"));
-    screenshot (app, "after-redo");
 
     std::cout << "output RMS: start " << levelAtStart << ", dragged " << levelAfterDrag
               << ", undone " << levelAfterUndo << ", redone " << levelAfterRedo << "\n";
@@ -202,11 +205,11 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
 
     // Previous steps to the built-in default preset, next back to "Fat Bass".
     ASSERT_TRUE (clickInEditor (app, previousButton));
+    ASSERT_TRUE (waitForEventsHandled (app, "previous"));
     const auto levelOnPrevious = rmsOf (playTone ("previous"));
-    screenshot (app, "previous");
     ASSERT_TRUE (clickInEditor (app, nextButton));
+    ASSERT_TRUE (waitForEventsHandled (app, "next"));
     const auto levelOnNext = rmsOf (playTone ("next"));
-    screenshot (app, "next");
 
     std::cout << "output RMS: previous preset " << levelOnPrevious << ", next " << levelOnNext << "\n";
     EXPECT_GT (std::abs (levelOnPrevious / levelAfterRedo - 1.0f), 0.05f) << "previous did not change the sound";

@@ -206,7 +206,7 @@ TEST (DismissButton, ClickRunsTheActionAndLeavesNoHoverState)
 
     button.setState (juce::Button::buttonOver);
     button.triggerClick();
-    ASSERT_TRUE (kestrelon::test::runMessageLoopUntil ([&clicks] { return clicks == 1; }, 2000));
+    ASSERT_TRUE (kestrelon::test::runMessageLoopUntil ([&clicks] { return clicks == 1; }));
     EXPECT_EQ (button.getState(), juce::Button::buttonNormal);
 }
 } // namespace

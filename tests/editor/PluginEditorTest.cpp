@@ -63,7 +63,7 @@ TEST (PluginEditor, ChildBounds)
     EXPECT_EQ (editor->getSpectrumArea(), juce::Rectangle<int> (0, 30, 723, 460));
     EXPECT_EQ (rightPanel->getCloseButton()->getBounds(), juce::Rectangle<int> (222, 2, 26, 26));
     rightPanel->getCloseButton()->triggerClick();
-    kestrelon::test::runMessageLoopUntil ([&] { return ! rightPanel->isVisible(); }, 1000);
+    kestrelon::test::runMessageLoopUntil ([&] { return ! rightPanel->isVisible(); });
     EXPECT_FALSE (rightPanel->isVisible());
 
     using R = juce::Rectangle<int>;

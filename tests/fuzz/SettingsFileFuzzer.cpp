@@ -1,13 +1,18 @@
 // The settings file as the program opens it: checked and moved aside or passed to
 // the framework's store, then the processor state and the device set-up read from
-// it. A file that passed, once saved, passes again unchanged.
+// it, the set-up as far as the device manager's own reading. A file that passed,
+// once saved, passes again unchanged. The same bytes are also the user's folder
+// list (user-dirs.dirs), read for the documents folder at start-up too.
 
 #include "FuzzSupport.h"
 
 #include "app/SettingsFileGuard.h"
 #include "app/StndlPluginApp.h"
 #include "app/StndlPluginHolder.h"
-#include "platform/SafeXmlReader.h"
+#include "platform/UserFolders.h"
+#include "support/FakeAudioDevice.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -19,10 +24,72 @@ juce::File workFolder()
         const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
         auto f = base.getChildFile ("kestrelon-fuzz-settings-" + juce::String (::getpid()));
         f.createDirectory();
+
+        // The folder list is looked for here, and no variable names the documents.
+        ::setenv ("XDG_CONFIG_HOME", f.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
         return f;
     }();
 
     return folder;
+}
+
+/** One device, "Fake" (of the type "Fake"), with two inputs and two outputs, that
+    never runs. */
+class FakeDeviceType : public juce::AudioIODeviceType
+{
+public:
+    FakeDeviceType() : AudioIODeviceType (deviceName) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override              { return { deviceName }; }
+    int getDefaultDeviceIndex (bool) const override                     { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override                   { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        if (outputName != deviceName && inputName != deviceName)
+            return nullptr;
+
+        return new kestrelon::test::FakeAudioDevice (512, 2, 2);
+    }
+
+private:
+    static constexpr const char* deviceName = "Fake";
+};
+
+/** The framework's device manager with no device but the fake one, so reading a
+    set-up touches no sound system. One for the whole run, as the program has one. */
+class FakeDeviceManager : public juce::AudioDeviceManager
+{
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override
+    {
+        types.add (new FakeDeviceType());
+    }
+};
+
+void readDeviceSetUp (const juce::String& stored)
+{
+    static auto& deviceManager = *new FakeDeviceManager();
+
+    const auto setUp = cmn::StndlPluginHolder::readDeviceSetUp (stored);
+
+    if (setUp == nullptr)
+        return;
+
+    // The framework reads a channel mask in a time that grows with the square of its
+    // length: a long one would hold up the start (and be caught by the time-out).
+    for (const auto* name : { "audioDeviceInChans", "audioDeviceOutChans" })
+    {
+        const auto mask = setUp->getStringAttribute (name);
+
+        if (mask.length() > cmn::StndlPluginHolder::maxChannelMaskLength || ! mask.containsOnly ("01"))
+            kestrelon::fuzz::fail ("a device set-up with a channel mask the framework cannot use was let through");
+    }
+
+    deviceManager.initialise (2, 2, setUp.get(), true, {}, nullptr);
+    deviceManager.closeAudioDevice();
 }
 
 void readStoredValues (juce::PropertiesFile& settings, kestrelon::fuzz::StateProbe& probe)
@@ -34,7 +101,18 @@ void readStoredValues (juce::PropertiesFile& settings, kestrelon::fuzz::StatePro
     if (! state.isEmpty())
         probe.checkRoundTrip (state.getData(), state.getSize());
 
-    cmn::SafeXmlReader::parse (settings.getValue (cmn::StndlPluginHolder::audioSetupKey));
+    readDeviceSetUp (settings.getValue (cmn::StndlPluginHolder::audioSetupKey));
+}
+
+void readUserFolders (const juce::File& folder, const std::uint8_t* data, size_t size)
+{
+    const auto userDirs = folder.getChildFile ("user-dirs.dirs");
+    userDirs.replaceWithData (data, size);
+
+    if (! juce::File::isAbsolutePath (cmn::getUserDocumentsFolder().getFullPathName()))
+        kestrelon::fuzz::fail ("the documents folder is no absolute path");
+
+    userDirs.deleteFile();
 }
 } // namespace
 
@@ -45,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     using Outcome = cmn::SettingsFileGuard::Outcome;
 
     const auto folder = workFolder();
+    readUserFolders (folder, data, size);
+
     const auto file = folder.getChildFile ("Vexmora-Kestrelon.settings");
     file.replaceWithData (data, size);
 

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RunInChildProcess.h"
 #include "support/ScopedEnvironment.h"
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+using kestrelon::test::runInChildProcess;
 using kestrelon::test::ScopedEnvironmentVariable;
 
 /** Sets or clears XDG_CONFIG_HOME for one test and puts the old value back. */
@@ -70,6 +75,60 @@ TEST (UserDocumentsFolder, FollowsTheVariableThenUserDirsThenDocumentsInHome)
         EXPECT_EQ (cmn::getUserDocumentsFolder(), c.expected) << (c.variable != nullptr ? c.variable : "")
                                                               << " / " << (c.userDirs != nullptr ? c.userDirs : "");
     }
+
+    config.deleteRecursively();
+}
+
+/** What may stand at user-dirs.dirs in place of the file, made in the folder. */
+struct NoUserDirsCase
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+};
+
+TEST (UserDocumentsFolder, AUserDirsThatIsNoSmallRegularFileIsNotRead)
+{
+    const juce::TemporaryFile configHolder;
+    const auto config = configHolder.getFile();
+    ASSERT_TRUE (config.createDirectory());
+    const ScopedConfigHome configHome (config.getFullPathName().toRawUTF8());
+    const ScopedEnvironmentVariable variable ("XDG_DOCUMENTS_DIR", std::nullopt);
+    const auto userDirs = config.getChildFile ("user-dirs.dirs");
+    const juce::String line ("XDG_DOCUMENTS_DIR=\"/data/docs\"\n");
+
+    const auto fileOfSize = [line] (int size)
+    {
+        return [line, size] (const juce::File& f)
+        {
+            const auto text = line + juce::String::repeatedString ("#", size - line.length());
+            return f.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        };
+    };
+
+    const NoUserDirsCase cases[] = {
+        // A plain open of a pipe waits for a writer for ever.
+        { "named pipe", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        // Read to its end, it never ends.
+        { "link to /dev/zero", [] (const juce::File& f) { return ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0; } },
+        { "over 64 KiB", fileOfSize (64 * 1024 + 1) },
+        { "folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        userDirs.deleteRecursively();
+        ASSERT_TRUE (c.make (userDirs)) << c.name;
+
+        // In a child of its own, so a reader that blocks or never stops fails the test.
+        const auto found = runInChildProcess ([] { return cmn::getUserDocumentsFolder().getFullPathName().toStdString(); });
+        EXPECT_TRUE (found.has_value()) << c.name << ": the reader did not finish";
+        EXPECT_EQ (juce::File (found.value_or ("")).getFullPathName(), juce::File ("~/Documents").getFullPathName()) << c.name;
+    }
+
+    // The largest file that is still read.
+    userDirs.deleteRecursively();
+    ASSERT_TRUE (fileOfSize (64 * 1024) (userDirs));
+    EXPECT_EQ (cmn::getUserDocumentsFolder().getFullPathName(), "/data/docs");
 
     config.deleteRecursively();
 }

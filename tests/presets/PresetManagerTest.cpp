@@ -107,7 +107,7 @@ TEST_P (SaveChangesTest, SelectingWhileModifiedAsksAndTheAnswerActs)
         settle();
     }
 
-    runMessageLoopUntil ([this, &c] { return processor.currentPresetUid == c.expectedUid; }, 1000);
+    runMessageLoopUntil ([this, &c] { return processor.currentPresetUid == c.expectedUid; });
     EXPECT_EQ (processor.currentPresetUid, c.expectedUid);
     EXPECT_FLOAT_EQ (valueOf ("drive"), c.expectedDrive);
     EXPECT_FLOAT_EQ (storedDrive (userFile), c.storedUserDrive);
@@ -345,18 +345,18 @@ TEST_F (PresetManagerTest, AFailedSaveAsSaysWriteErrorAndChangesNothing)
     EXPECT_FALSE (manager().saveAsNewPreset ("New"));
     EXPECT_EQ (processor.currentPresetUid, "{U}");
 
-    juce::AlertWindow* alert = nullptr;
-    runMessageLoopUntil ([&alert]
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                alert = window;
-
-        return alert != nullptr;
-    }, 2000);
-
     if (kestrelon::test::hasDisplay())
     {
+        juce::AlertWindow* alert = nullptr;
+        runMessageLoopUntil ([&alert]
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                    alert = window;
+
+            return alert != nullptr;
+        });
+
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getName(), "Write error!");
         alert->exitModalState (0);

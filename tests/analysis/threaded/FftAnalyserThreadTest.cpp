@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -14,9 +15,13 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int sineBin = 93;
 
+/** An analyser whose thread decides when the audio has stopped by the test's clock,
+    which stands still unless the test moves it: however slowly this test runs, no
+    silence is mixed in but where the test says that time has passed. */
 struct AnalyserThreadTest  : public testing::Test
 {
-    ~AnalyserThreadTest() override { analyser.stopThread (1000); }
+    AnalyserThreadTest()            { analyser.setClock ([this] { return nowMs.load(); }); }
+    ~AnalyserThreadTest() override  { analyser.stopThread (1000); }
 
     /** Feeds a two-channel sine (0.5 per channel, so 1.0 once mixed) centred on a bin
         without dropping a block, until the given number of frames were computed. */
@@ -42,6 +47,7 @@ struct AnalyserThreadTest  : public testing::Test
         }
     }
 
+    std::atomic<juce::int64> nowMs { 0 };
     Analyser analyser;
     juce::int64 sampleIndex = 0;
 };
@@ -65,29 +71,29 @@ TEST_F (AnalyserThreadTest, AudioArrivingInTimeAtSixteenKilohertzGetsNoSilenceMi
 {
     // A hop takes 128 ms at 16 kHz and the first frame twice that, both longer than the
     // 100 ms floor of the starve interval: audio that keeps arriving in time must still
-    // fill every frame by itself.
+    // fill every frame by itself. (AnalyserStarveRule's tests follow the rule itself
+    // at every millisecond; this is the thread following it.)
     constexpr double rate = 16000.0;
     constexpr int block = 1024;
     constexpr double blockMs = 1000.0 * block / rate;
     analyser.prepare (rate, block);
 
     juce::AudioBuffer<float> buffer (1, block);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
 
     for (int b = 0; b < 24; ++b)
     {
-        // Each block is handed over when a sound card would have delivered it.
-        while (juce::Time::getMillisecondCounterHiRes() < start + blockMs * b)
-            juce::Thread::sleep (1);
+        // Each block is handed over when a sound card would have delivered it; one the
+        // ring has no room for yet waits, as if the analyser had been quicker.
+        nowMs = (juce::int64) (blockMs * b);
 
         for (int i = 0; i < block; ++i)
             buffer.setSample (0, i, 0.5f * (float) std::sin (2.0 * M_PI * 200.0 * (double) (b * block + i) / rate));
 
-        EXPECT_TRUE (analyser.pushSamples (buffer, 1));
+        ASSERT_TRUE (pollUntil ([&] { return analyser.pushSamples (buffer, 1); }));
     }
 
-    EXPECT_EQ (analyser.getNumSilenceSamplesFed(), 0);
     EXPECT_TRUE (pollUntil ([&] { return analyser.getNumQueued() < Analyser::fftSize; }));
+    EXPECT_EQ (analyser.getNumSilenceSamplesFed(), 0);
     EXPECT_TRUE (analyser.hasNewData());
 }
 
@@ -105,8 +111,8 @@ TEST_F (AnalyserThreadTest, ASecondPrepareKeepsTheThreadAndEmptiesTheRing)
 
 TEST_F (AnalyserThreadTest, AFullScaleSineOnABinCentreReadsMinusSixDb)
 {
-    // A large block gives a long starve interval: a stalled test thread must not let
-    // silence into the middle of the sine.
+    // The clock stands still: however long the test thread stalls, no silence gets
+    // into the middle of the sine.
     analyser.prepare (sampleRate, 40000);
 
     // Thirty frames wrap the one-second ring: a wrap read out of order would smear the peak.
@@ -126,8 +132,10 @@ TEST_F (AnalyserThreadTest, WhenTheFeedStopsTheSpectrumFallsToTheFloor)
     analyser.prepare (sampleRate, blockSize);
     feedSineFrames (6);
 
+    // Time passes while nothing arrives: every look finds the interval over again.
     EXPECT_TRUE (pollUntil ([&]
     {
+        nowMs += analyser.getStarveIntervalMs() + 1;
         analyser.takeSnapshot();
         const auto& s = analyser.getSnapshot();
         return *std::max_element (s.begin(), s.end()) < 1e-6f;

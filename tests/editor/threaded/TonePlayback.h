@@ -10,11 +10,6 @@ namespace kestrelon::test
 constexpr double toneSampleRate = 44100.0;
 constexpr int toneBlockSize = 512;
 
-// Prepared for far longer blocks than it gets, so that the analysers' starvation feed
-// (silence after a block's worth of time without audio) never mixes silence into the
-// curves when a slow, instrumented build cannot feed them in real time.
-constexpr int tonePreparedBlockSize = 1 << 18;
-
 /** Plays a signal (a sample for each sample index) through the processor until both
     analysers have a full history of frames of it. */
 template <typename Signal>
@@ -53,10 +48,15 @@ inline void playTone (cmn::PluginProcessor& processor)
     });
 }
 
-/** Prepares the processor for the tone and lets its pending update run. */
+/** Prepares the processor for the tone and lets its pending update run. The analysers
+    decide when the audio has stopped by a clock that stands still, so however slowly
+    the tone is fed, they never mix their own silence into the curves. */
 inline void prepareForTone (cmn::PluginProcessor& processor)
 {
-    processor.prepareToPlay (toneSampleRate, tonePreparedBlockSize);
+    for (auto* analyser : { &processor.inputAnalyser, &processor.outputAnalyser })
+        analyser->setClock ([] { return juce::int64 (0); });
+
+    processor.prepareToPlay (toneSampleRate, toneBlockSize);
     runMessageLoopUntil ([&] { return ! processor.isUpdatePending(); });
 }
 } // namespace kestrelon::test

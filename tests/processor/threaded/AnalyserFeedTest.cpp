@@ -18,8 +18,7 @@ using kestrelon::test::setNormalised;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
-// The largest block the processor is prepared for: its starve interval (418 ms) keeps a
-// stalled test thread from letting silence into one spectrum and not the other.
+// The largest block the processor is prepared for.
 constexpr int maxBlockSize = 16384;
 
 /** Stereo blocks of a 1 kHz sine, continuing from block to block. */
@@ -66,6 +65,12 @@ struct SpectrumFeed  : public testing::Test
 {
     SpectrumFeed()
     {
+        // The analysers decide when the audio has stopped by a clock that stands still:
+        // however long the test thread stalls, no silence gets into one spectrum and
+        // not the other.
+        for (auto* analyser : { &processor.inputAnalyser, &processor.outputAnalyser })
+            analyser->setClock ([] { return juce::int64 (0); });
+
         processor.prepareToPlay (sampleRate, maxBlockSize);
         runPendingUpdate (processor);
     }
@@ -133,6 +138,10 @@ TEST_F (SpectrumFeed, SpectrumChangedTakesBothFlagsInOneCall)
         return processor.inputAnalyser.hasNewData() && processor.outputAnalyser.hasNewData();
     }));
 
+    // No frame may come between the checks: samples may still be queued.
+    processor.inputAnalyser.stopThread (1000);
+    processor.outputAnalyser.stopThread (1000);
+
     EXPECT_TRUE (processor.spectrumChanged());
     EXPECT_FALSE (processor.inputAnalyser.hasNewData());
     EXPECT_FALSE (processor.outputAnalyser.hasNewData());
@@ -167,6 +176,8 @@ TEST_F (SpectrumFeed, AudioAnalysersAndDisplayRunTogether)
     {
         SineSource source;
 
+        // The pause only keeps this thread from taking all the time; what the display
+        // sees does not depend on it (a block the ring has no room for is dropped).
         while (running.load())
         {
             process (processor, source.next());
@@ -177,7 +188,7 @@ TEST_F (SpectrumFeed, AudioAnalysersAndDisplayRunTogether)
     int changes = 0;
     juce::Path in, out;
 
-    for (int i = 0; i < 2000 && changes < 8; ++i)
+    pollUntil ([&]
     {
         if (processor.spectrumChanged())
         {
@@ -185,8 +196,8 @@ TEST_F (SpectrumFeed, AudioAnalysersAndDisplayRunTogether)
             processor.createSpectrumPaths (in, out, { 3, 3, 500, 200 });
         }
 
-        juce::Thread::sleep (2);
-    }
+        return changes >= 8;
+    }, 30000);
 
     running = false;
     audio.join();

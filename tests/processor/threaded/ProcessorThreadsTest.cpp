@@ -108,6 +108,7 @@ TEST (ProcessorThreads, TargetsReachTheAudioThreadWithoutARace)
 
     std::atomic<bool> running { true };
     std::atomic<bool> allFinite { true };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&]
     {
@@ -124,21 +125,20 @@ TEST (ProcessorThreads, TargetsReachTheAudioThreadWithoutARace)
 
             if (! std::isfinite (buffer.getSample (0, 255)))
                 allFinite = false;
+
+            ++blocks;
         }
     });
 
-    // The message thread moves every parameter while the audio thread runs.
-    auto step = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 300;
-
-    while (juce::Time::getMillisecondCounter() < end)
+    // The message thread moves every parameter while the audio thread runs: a number
+    // of steps and of blocks, however fast either thread goes.
+    for (auto step = 0; step < 100 || blocks.load() < 100; ++step)
     {
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost ((float) ((step * 7 + parameter->getParameterIndex()) % 11) / 10.0f);
 
         meter.readAndResetLevel (0);
         kestrelon::test::runMessageLoopFor (2);
-        ++step;
     }
 
     running = false;
@@ -146,6 +146,5 @@ TEST (ProcessorThreads, TargetsReachTheAudioThreadWithoutARace)
     processor.outputLevelMeasurer->removeClient (meter);
 
     EXPECT_TRUE (allFinite.load());
-    EXPECT_GT (step, 10);
 }
 } // namespace
