@@ -58,7 +58,7 @@ PluginLatestVersionChecker::~PluginLatestVersionChecker()
 //==============================================================================
 VersionTriple PluginLatestVersionChecker::getCurrentVersion()
 {
-    const PluginVersion version ("1.0.0");
+    const auto version = PluginVersion::ofRunningProgram();
     return { version.major, version.minor, version.build };
 }
 

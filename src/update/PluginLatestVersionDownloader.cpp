@@ -226,7 +226,7 @@ juce::Result PluginLatestVersionDownloader::saveAndLaunch (const juce::MemoryBlo
         return checked;
 
     const auto name = lastSegmentOf (order.url);
-    const PluginVersion version ("1.0.0");
+    const auto version = PluginVersion::ofRunningProgram();
     const auto baseName = version.productName + juce::String (version.major) + juce::String (version.minor);
     const auto privateFolder = createPrivateFolder (folder);
 

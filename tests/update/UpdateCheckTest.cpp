@@ -131,7 +131,7 @@ TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
         { "two-part version", Reply::text (entry (juce::String (R"("version": "2.0", )") + url)) },
         { "version a JSON number", Reply::text (entry (juce::String (R"("version": 2, )") + url)) },
         { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)) },
-        { "same version", Reply::text (entry (juce::String (R"("version": "1.0.0", )") + url)) },
+        { "same version", Reply::text (entry (juce::String (R"("version": ")") + KESTRELON_PROJECT_VERSION + "\", " + url)) },
         { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)) },
         { "reply nested too deep", Reply::text (juce::String::repeatedString ("[", 30000)
                                                  + newer + juce::String::repeatedString ("]", 30000)) },
