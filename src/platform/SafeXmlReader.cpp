@@ -1,8 +1,9 @@
 #include "platform/SafeXmlReader.h"
 
+#include "platform/DescriptorIo.h"
+
 #include <expat.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,22 +223,7 @@ std::optional<std::vector<char>> SafeXmlReader::readFile (const juce::File& file
     if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= maxBytes)
     {
         bytes.resize ((size_t) info.st_size + 1);
-        size_t got = 0;
-
-        while (got < bytes.size())
-        {
-            const auto n = ::read (fd, bytes.data() + got, bytes.size() - got);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                break;
-
-            got += (size_t) n;
-        }
-
-        bytes.resize (got);
+        bytes.resize (readAllBytes (fd, bytes.data(), bytes.size()));
     }
 
     ::close (fd);
