@@ -45,7 +45,7 @@ PluginAboutBox::SiteLink::SiteLink (const juce::String& linkText, const juce::UR
 void PluginAboutBox::SiteLink::clicked()
 {
     // The framework's own launcher would hand the address to a shell.
-    openExternally (getURL().toString (true));
+    openExternallyInBackground (getURL().toString (true));
 }
 
 //==============================================================================

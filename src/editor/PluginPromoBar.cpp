@@ -73,7 +73,7 @@ void PluginPromoBar::PromoComponent::paint (juce::Graphics& g)
 
 void PluginPromoBar::PromoComponent::mouseDown (const juce::MouseEvent&)
 {
-    openExternally (pageUrl.toString (true));
+    openExternallyInBackground (pageUrl.toString (true));
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/DescriptorIo.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,25 +13,6 @@ namespace cmn
 {
 namespace
 {
-bool writeAll (int fd, const char* bytes, size_t numBytes)
-{
-    while (numBytes > 0)
-    {
-        const auto n = ::write (fd, bytes, numBytes);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-            return false;
-
-        bytes += n;
-        numBytes -= (size_t) n;
-    }
-
-    return true;
-}
-
 /** Moves the temporary file onto the target without ever replacing an existing one. */
 bool renameWithoutReplacing (const char* from, const char* to)
 {
@@ -145,7 +128,7 @@ bool writeThroughTemporary (const juce::File& target, const void* data, size_t n
     if (fd < 0)
         return false;
 
-    auto ok = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0;
+    auto ok = writeAllBytes (fd, data, numBytes) && ::fsync (fd) == 0;
     ok = (::close (fd) == 0) && ok;
     const auto* from = temporaryPath.toRawUTF8();
     const auto* to = target.getFullPathName().toRawUTF8();

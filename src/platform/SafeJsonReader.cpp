@@ -1,238 +1,154 @@
 #include "platform/SafeJsonReader.h"
 
-#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace cmn
 {
 namespace
 {
-/** Strict UTF-8: no stray or missing continuation bytes, no overlong forms, no
-    surrogates, nothing past U+10FFFF. The framework decodes bytes that break these
-    rules in more than one way (a stray continuation byte reads as an ASCII digit,
-    and skipping white space steps over bytes that reading would not), so only
-    valid text lets a check see the characters its parser sees. */
-bool isValidUtf8 (const juce::String& text)
+using Json = nlohmann::json;
+
+/** A text of the document as a juce::String, which ends at its first zero: every
+    U+0000 (only an escaped "\u0000" can put one there) becomes U+FFFD. */
+juce::String toText (const std::string& utf8)
 {
-    const auto* p = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    if (utf8.find ('\0') == std::string::npos)
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 
-    while (*p != 0)
+    std::string replaced;
+    replaced.reserve (utf8.size() + 16);
+
+    for (const auto c : utf8)
     {
-        const auto lead = *p++;
-
-        if (lead < 0x80)
-            continue;
-
-        int extra = 0;
-        juce::uint32 value = 0, minimum = 0;
-
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; value = lead & 0x1fu; minimum = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; value = lead & 0x0fu; minimum = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; value = lead & 0x07u; minimum = 0x10000; }
-        else                            return false;
-
-        for (int i = 0; i < extra; ++i, ++p)
-        {
-            if ((*p & 0xc0) != 0x80)
-                return false;
-
-            value = (value << 6) | (*p & 0x3fu);
-        }
-
-        if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return false;
+        if (c == '\0')
+            replaced += "\xef\xbf\xbd";
+        else
+            replaced += c;
     }
 
-    return true;
+    return juce::String::fromUTF8 (replaced.data(), (int) replaced.size());
 }
 
-/** Checks the JSON syntax (RFC 8259) with the reader's limits, by recursive descent
-    that goes no deeper than the nesting limit. The framework's parser reads some
-    text that is no JSON in its own way (after a minus sign it takes any character
-    as a digit), so a check that only counted would not see what it sees: on text
-    that passes here, it reads what JSON says. */
-class SyntaxCheck
+/** Builds the juce::var from the parser's events, without recursion: the arrays
+    and objects still open are kept on a stack no deeper than the nesting limit,
+    and each is added to its parent when it closes. */
+class VarBuilder final : public nlohmann::json_sax<Json>
 {
 public:
-    SyntaxCheck (const char* text, SafeJsonReader::Limits limitsToUse) : p (text), limits (limitsToUse) {}
+    explicit VarBuilder (int maxDepthToUse) : maxDepth (maxDepthToUse) {}
 
-    bool isValid()
+    juce::var takeResult()      { return std::move (result); }
+
+    bool null() override                                        { return add ({}); }
+    bool boolean (bool value) override                          { return add (value); }
+    bool number_integer (number_integer_t value) override       { return add ((juce::int64) value); }
+    bool number_float (number_float_t value, const string_t&) override  { return add (value); }
+    bool string (string_t& value) override                      { return add (toText (value)); }
+    bool binary (binary_t&) override                            { return false; }   // only binary formats have these
+
+    bool number_unsigned (number_unsigned_t value) override
     {
-        if (! value (0))
-            return false;
+        if (value <= (number_unsigned_t) std::numeric_limits<juce::int64>::max())
+            return add ((juce::int64) value);
 
-        skipSpace();
-        return *p == 0;
+        return add ((double) value);
+    }
+
+    bool start_object (std::size_t) override    { return open (juce::var (new juce::DynamicObject())); }
+    bool start_array (std::size_t) override     { return open (juce::Array<juce::var>()); }
+    bool end_object() override                  { return close(); }
+    bool end_array() override                   { return close(); }
+
+    bool key (string_t& name) override
+    {
+        stack.back().key = toText (name);
+        return true;
+    }
+
+    bool parse_error (std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false;
     }
 
 private:
-    static bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
-
-    void skipSpace() noexcept
+    struct OpenContainer
     {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-            ++p;
-    }
+        juce::var container;
+        juce::String key;   ///< for an object: the name of the member being read
+    };
 
-    bool value (int depth)
+    bool open (juce::var container)
     {
-        skipSpace();
-
-        switch (*p)
-        {
-            case '{':  return container (depth + 1, '}', true);
-            case '[':  return container (depth + 1, ']', false);
-            case '"':  return string();
-            case 't':  return word ("true");
-            case 'f':  return word ("false");
-            case 'n':  return word ("null");
-            default:   return number();
-        }
-    }
-
-    bool container (int depth, char close, bool isObject)
-    {
-        if (depth > limits.maxDepth)
+        if ((int) stack.size() >= maxDepth)
             return false;
 
-        ++p;
-        skipSpace();
+        stack.push_back ({ std::move (container), {} });
+        return true;
+    }
 
-        if (*p == close)
+    bool close()
+    {
+        auto closed = std::move (stack.back().container);
+        stack.pop_back();
+        return add (std::move (closed));
+    }
+
+    bool add (juce::var value)
+    {
+        if (stack.empty())
         {
-            ++p;
+            result = std::move (value);
             return true;
         }
 
-        for (;;)
-        {
-            if (isObject)
-            {
-                skipSpace();
+        auto& parent = stack.back();
 
-                if (*p != '"' || ! string())
-                    return false;
-
-                skipSpace();
-
-                if (*p++ != ':')
-                    return false;
-            }
-
-            if (! value (depth))
-                return false;
-
-            skipSpace();
-            const auto c = *p++;
-
-            if (c == close)
-                return true;
-
-            if (c != ',')
-                return false;
-        }
-    }
-
-    bool string()
-    {
-        ++p;
-
-        for (;;)
-        {
-            const auto c = (juce::uint8) *p++;
-
-            if (c == '"')
-                return true;
-
-            if (c < 0x20)   // a control character, or the end of the text
-                return false;
-
-            if (c != '\\')
-                continue;
-
-            const auto escaped = *p++;
-
-            if (escaped == 'u')
-            {
-                for (int i = 0; i < 4; ++i)
-                    if (juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) *p++) < 0)
-                        return false;
-            }
-            else if (escaped == 0 || std::strchr ("\"\\/bfnrt", escaped) == nullptr)
-            {
-                return false;
-            }
-        }
-    }
-
-    bool word (const char* expected)
-    {
-        for (; *expected != 0; ++expected, ++p)
-            if (*p != *expected)
-                return false;
+        if (auto* array = parent.container.getArray())
+            array->add (std::move (value));
+        else if (parent.key.isNotEmpty())
+            parent.container.getDynamicObject()->setProperty (parent.key, value);
 
         return true;
     }
 
-    /** A run of digits of at least one and at most maxDigits. */
-    bool digits (int maxDigits)
-    {
-        int count = 0;
-
-        for (; isDigit (*p); ++p)
-            if (++count > maxDigits)
-                return false;
-
-        return count > 0;
-    }
-
-    bool number()
-    {
-        if (*p == '-')
-            ++p;
-
-        if (*p == '0')
-            ++p;
-        else if (! digits (limits.maxDigits))
-            return false;
-
-        if (*p == '.')
-        {
-            ++p;
-
-            if (! digits (std::numeric_limits<int>::max()))
-                return false;
-        }
-
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-
-            if (*p == '+' || *p == '-')
-                ++p;
-
-            if (! digits (limits.maxExponentDigits))
-                return false;
-        }
-
-        return true;
-    }
-
-    const char* p;
-    const SafeJsonReader::Limits limits;
+    const int maxDepth;
+    std::vector<OpenContainer> stack;
+    juce::var result;
 };
 } // namespace
 
-bool SafeJsonReader::isWithinLimits (const juce::String& text, Limits limits)
+juce::var SafeJsonReader::parse (const void* data, size_t numBytes, Limits limits)
 {
-    return isValidUtf8 (text) && SyntaxCheck (text.toRawUTF8(), limits).isValid();
+    if (data == nullptr || numBytes > limits.maxBytes)
+        return {};
+
+    const auto* begin = static_cast<const char*> (data);
+
+    try
+    {
+        VarBuilder builder (juce::jmax (1, limits.maxDepth));
+
+        // Strict: nothing but white space may follow the document.
+        if (! Json::sax_parse (begin, begin + numBytes, &builder, nlohmann::json::input_format_t::json, true))
+            return {};
+
+        return builder.takeResult();
+    }
+    catch (...)
+    {
+        // The builder refuses by returning false and never throws; what is left is
+        // running out of memory, which a reply must not turn into an ended program.
+        return {};
+    }
 }
 
 juce::var SafeJsonReader::parse (const juce::String& text, Limits limits)
 {
-    if (! isWithinLimits (text, limits))
-        return {};
-
-    return juce::JSON::parse (text);
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
 }
 } // namespace cmn

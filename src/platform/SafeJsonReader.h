@@ -6,28 +6,36 @@ namespace cmn
 {
 /** Reads JSON that comes from outside the running program (a server's reply).
 
-    juce::JSON parses by recursion, one level per nested array or object, so a
-    reply of a few kilobytes of "[" runs the stack out and ends the program; and it
-    reads a long run of digits into a 64-bit integer, and an exponent into an int,
-    that overflow; and on text that is no JSON it reads in ways of its own. This
-    reader checks the text first and refuses (returns a void var for) anything that
-    is not JSON in valid UTF-8, nesting deeper than the limit and any number with
-    more integer digits, or exponent digits, than the limits; then it parses with
-    juce::JSON. What it refuses reads as nothing, as text that is no JSON does. */
+    juce::JSON must never see such text: it parses by recursion (a reply of a few
+    kilobytes of "[" runs the stack out), reads long numbers into integers that
+    overflow, refuses valid documents (a byte-order mark, an empty key, "\u0000")
+    and decodes an escaped surrogate pair as two lone surrogates. This reader parses
+    with nlohmann-json's SAX parser, which keeps its nesting on a heap stack, and
+    builds the juce::var itself.
+
+    It reads every document of RFC 8259 in UTF-8, after an optional byte-order mark,
+    within the limits, and refuses (returns a void var for) anything else: text that
+    is no JSON or no valid UTF-8, nesting deeper than the limit, input longer than
+    the cap, and, as the library does, a number beyond the range of a double (RFC
+    8259 leaves that range to the reader) or an escaped lone surrogate (which is no
+    character). Nothing throws out of it.
+
+    What a juce::var cannot hold is mapped: an integer beyond the 64-bit signed
+    range reads as a double, a U+0000 in a text as U+FFFD (a juce::String ends at
+    a zero), and a member with an empty name is left out (a juce::Identifier cannot
+    be empty). Of members with the same name, the last counts. */
 class SafeJsonReader
 {
 public:
     struct Limits
     {
-        int maxDepth = 32;    ///< arrays and objects inside each other
-        int maxDigits = 18;   ///< digits of a number's integer part (fits a 64-bit integer)
-        int maxExponentDigits = 4;  ///< digits of a number's exponent (the framework's int overflows)
+        size_t maxBytes = 64 * 1024;   ///< longer input is refused unread
+        int maxDepth = 32;             ///< arrays and objects inside each other
     };
 
+    static juce::var parse (const void* data, size_t numBytes, Limits limits);
+    static juce::var parse (const void* data, size_t numBytes)   { return parse (data, numBytes, Limits{}); }
     static juce::var parse (const juce::String& text, Limits limits);
-    static juce::var parse (const juce::String& text) { return parse (text, Limits{}); }
-
-    /** Whether the text is JSON (RFC 8259) in valid UTF-8 and keeps within the limits. */
-    static bool isWithinLimits (const juce::String& text, Limits limits);
+    static juce::var parse (const juce::String& text)            { return parse (text, Limits{}); }
 };
 } // namespace cmn

@@ -575,7 +575,7 @@ void PluginPresetManager::openPresetFolder()
     ensurePresetFolderExists();
 
     if (presetFolder.isDirectory())
-        openExternally (presetFolder.getFullPathName());
+        openExternallyInBackground (presetFolder.getFullPathName());
 }
 
 PluginPresetCombo* PluginPresetManager::getPresetCombo() const noexcept

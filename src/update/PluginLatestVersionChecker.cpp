@@ -1,6 +1,5 @@
 #include "update/PluginLatestVersionChecker.h"
 
-#include "platform/SafeJsonReader.h"
 #include "processor/KestrelonProduct.h"
 #include "update/ConnectivityProbe.h"
 #include "update/PluginLatestVersionDownloader.h"
@@ -59,7 +58,7 @@ PluginLatestVersionChecker::~PluginLatestVersionChecker()
 //==============================================================================
 VersionTriple PluginLatestVersionChecker::getCurrentVersion()
 {
-    const PluginVersion version ("1.0.0");
+    const auto version = PluginVersion::ofRunningProgram();
     return { version.major, version.minor, version.build };
 }
 
@@ -147,8 +146,6 @@ void PluginLatestVersionChecker::run()
 
     juce::String body;
 
-    // The version document is two levels deep; the safe reader refuses deeper nesting,
-    // which would run the framework's recursive parser out of stack.
     if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes))
     {
         auto reply = SafeJsonReader::parse (body);

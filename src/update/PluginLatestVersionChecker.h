@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SafeJsonReader.h"
 #include "update/PluginVersion.h"
 #include "update/SafeWebRequest.h"
 
@@ -106,7 +107,7 @@ public:
     /** Time-outs and limits of the request for the version document. */
     static constexpr int requestTimeoutMs = 10000;
     static constexpr int maxRedirects = 10;
-    static constexpr int maxReplyBytes = 64 * 1024;
+    static constexpr int maxReplyBytes = (int) SafeJsonReader::Limits{}.maxBytes;
     static constexpr int resultDelayMs = 1000;
 
 private:

@@ -1,11 +1,11 @@
 #include "update/PluginLatestVersionDownloader.h"
 
+#include "platform/DescriptorIo.h"
 #include "platform/ExternalOpener.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,25 +191,10 @@ juce::Result PluginLatestVersionDownloader::writeFile (const juce::MemoryBlock& 
     if (fd < 0)
         return juce::Result::fail ("Couldn't create a file to write the new version!");
 
-    auto* data = static_cast<const char*> (block.getData());
-    size_t written = 0;
-
-    while (written < block.getSize())
-    {
-        const auto n = ::write (fd, data + written, block.getSize() - written);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-            break;
-
-        written += (size_t) n;
-    }
-
+    const bool written = writeAllBytes (fd, block.getData(), block.getSize());
     const bool closed = ::close (fd) == 0;
 
-    if (written != block.getSize() || ! closed)
+    if (! written || ! closed)
     {
         file.deleteFile();
         return juce::Result::fail ("Couldn't write to a new file!");
@@ -226,7 +211,7 @@ juce::Result PluginLatestVersionDownloader::saveAndLaunch (const juce::MemoryBlo
         return checked;
 
     const auto name = lastSegmentOf (order.url);
-    const PluginVersion version ("1.0.0");
+    const auto version = PluginVersion::ofRunningProgram();
     const auto baseName = version.productName + juce::String (version.major) + juce::String (version.minor);
     const auto privateFolder = createPrivateFolder (folder);
 

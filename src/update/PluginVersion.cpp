@@ -11,6 +11,11 @@ PluginVersion::PluginVersion (const juce::String& text)
 {
 }
 
+PluginVersion PluginVersion::ofRunningProgram()
+{
+    return PluginVersion (KestrelonProduct::versionString);
+}
+
 PluginVersion::PluginVersion (const juce::String& text, VersionTriple parsed)
     : makerName (KestrelonProduct::makerName),
       productName (KestrelonProduct::productName),

@@ -30,6 +30,10 @@ public:
     explicit PluginVersion (const juce::String& versionText);
     virtual ~PluginVersion() = default;
 
+    /** The running program's record, built from the project's version as the build
+        gives it (the version the about box and the main menu show). */
+    static PluginVersion ofRunningProgram();
+
     /** Reads one number: leading white space skipped, an optional sign, then decimal
         digits up to the first other character; no digit gives 0, and a value beyond
         the 64-bit range is clamped to it. */

@@ -11,6 +11,7 @@ namespace
 constexpr int margin = 10;
 constexpr int buttonRowHeight = 24;
 constexpr int bottomBand = 40;
+constexpr int maxMessageLines = 8;
 
 struct ContentArea
 {
@@ -108,9 +109,21 @@ void VersionIsAppOfDateDialog::paint (juce::Graphics& g)
     g.fillPath (questionIcon);
 
     g.setColour (lf.textColour);
-    g.setFont (lf.mainFont);
-    g.drawFittedText (messageText, getTextArea (getWidth(), getHeight()),
-                      juce::Justification::centredLeft, 8, 1.0f);
+    layOutMessage (messageText, getWidth(), getHeight()).draw (g);
+}
+
+juce::GlyphArrangement VersionIsAppOfDateDialog::layOutMessage (const juce::String& message, int width, int height)
+{
+    // Fitted text breaks lines after a hyphen as well as at blanks; in the name a
+    // non-breaking hyphen (U+2011, drawn alike) keeps "Vexmora-" and "Kestrelon" together.
+    const auto name = PluginLatestVersionChecker::getApplicationName();
+    const auto text = message.replace (name, name.replace ("-", juce::String::charToString (0x2011)));
+
+    const auto area = getTextArea (width, height).toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (PluginLookAndFeel::getInstance()->mainFont, text, area.getX(), area.getY(),
+                          area.getWidth(), area.getHeight(), juce::Justification::centredLeft, maxMessageLines, 1.0f);
+    return glyphs;
 }
 
 void VersionIsAppOfDateDialog::resized()

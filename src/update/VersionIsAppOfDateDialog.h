@@ -30,6 +30,11 @@ public:
     static juce::Rectangle<int> getIconArea (int width, int height);
     static juce::Rectangle<int> getTextArea (int width, int height);
 
+    /** The message's glyphs as paint() draws them in a dialog of this size: fitted
+        into the text area, at most 8 lines, with the application's name kept whole on
+        one line (its hyphen is no place to break). */
+    static juce::GlyphArrangement layOutMessage (const juce::String& message, int width, int height);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 

@@ -136,9 +136,24 @@ bool KestrelonApp::waitForWindow (int timeoutMilliseconds)
 
 KestrelonApp::Geometry KestrelonApp::getWindowGeometry() const
 {
+    return getGeometryOf (windowId);
+}
+
+std::optional<KestrelonApp::Geometry> KestrelonApp::findWindow (const juce::String& title) const
+{
+    const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" });
+
+    if (! found.has_value() || found->trim().isEmpty())
+        return {};
+
+    return getGeometryOf (found->upToFirstOccurrenceOf ("\n", false, false).trim());
+}
+
+KestrelonApp::Geometry KestrelonApp::getGeometryOf (const juce::String& window) const
+{
     Geometry g;
 
-    if (auto text = xdotool ({ "getwindowgeometry", "--shell", windowId }))
+    if (auto text = xdotool ({ "getwindowgeometry", "--shell", window }))
     {
         juce::StringPairArray values;
 
@@ -182,8 +197,7 @@ bool KestrelonApp::saveScreenScreenshot (const juce::File& pngFile) const
 
 bool KestrelonApp::isWindowShowing (const juce::String& title) const
 {
-    const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" });
-    return found.has_value() && found->trim().isNotEmpty();
+    return findWindow (title).has_value();
 }
 
 bool KestrelonApp::clickMouse (juce::Point<int> position) const

@@ -81,6 +81,9 @@ public:
     bool waitForWindow (int timeoutMilliseconds);
 
     Geometry getWindowGeometry() const;
+
+    /** The place of the visible window with exactly this title; none when none shows. */
+    std::optional<Geometry> findWindow (const juce::String& title) const;
     bool moveWindow (int x, int y) const;
     bool saveScreenshot (const juce::File& pngFile) const;
 
@@ -115,6 +118,7 @@ public:
 
 private:
     std::optional<juce::String> xdotool (const juce::StringArray& arguments) const;
+    Geometry getGeometryOf (const juce::String& window) const;
 
     Subprocess::Environment environment;
     juce::File log;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kestrelon::e2e
@@ -47,6 +48,31 @@ const juce::Colour menuBackground { 0xff17212b };
 const juce::Colour accent { 0xff276899 };
 const juce::Colour editorBackground { 0xff0e1621 };
 const juce::Colour plainToolbar { 0xff17212b };
+
+/** How many runs of adjacent columns of the area hold ink: pixels clearly brighter or
+    darker than the area's bottom-right corner, its background. */
+int countInkedColumnRuns (const juce::Image& image, juce::Rectangle<int> area)
+{
+    if (! image.isValid() || ! image.getBounds().contains (area))
+        return -1;
+
+    const auto background = image.getPixelAt (area.getRight() - 1, area.getBottom() - 1).getPerceivedBrightness();
+    int runs = 0;
+    bool inRun = false;
+
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        bool inked = false;
+
+        for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
+            inked = std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - background) > 0.15f;
+
+        runs += inked && ! inRun ? 1 : 0;
+        inRun = inked;
+    }
+
+    return runs;
+}
 
 class MainMenuEndToEnd : public EndToEndFixture
 {
@@ -171,17 +197,24 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
 {
     // The site and the connectivity probe's site both on the loopback server.
     const juce::String versionDocument ("/Vexmora-Kestrelon.json");
+    const juce::String running (KESTRELON_PROJECT_VERSION);
+    const auto newer = juce::String (KESTRELON_PROJECT_VERSION_MAJOR) + "." + juce::String (KESTRELON_PROJECT_VERSION_MINOR)
+                     + "." + juce::String (KESTRELON_PROJECT_VERSION_PATCH + 1);
+
+    // A document as servers write it: a byte-order mark, a timestamp of 19 digits, and
+    // the notes' emoji escaped as a surrogate pair, as Python's json.dumps writes it.
     const auto offer = [] (const juce::String& version)
     {
-        return test::LoopbackHttpServer::Reply::text ("{ \"Linux\": { \"version\": \"" + version + "\", "
-                                                      "\"notes\": \"Warmer bass.\", "
-                                                      "\"url\": \"http://127.0.0.1:1/Kestrelon-" + version + ".run\", "
-                                                      "\"size\": \"1000\" } }");
+        auto reply = test::LoopbackHttpServer::Reply::text ({});
+        reply.body = "\xEF\xBB\xBF{\"generated_ns\": 1700000000000000000, \"Linux\": {\"version\": \"" + version.toStdString()
+                   + "\", \"notes\": \"\\ud83d\\ude00\", \"url\": \"http://127.0.0.1:1/Kestrelon-" + version.toStdString()
+                   + ".run\", \"size\": 1000}}";
+        return reply;
     };
 
     test::LoopbackHttpServer server;
     server.setReply ("/", test::LoopbackHttpServer::Reply::text ("ok"));
-    server.setReply (versionDocument, offer ("1.0.1"));
+    server.setReply (versionDocument, offer (newer));
     ASSERT_TRUE (saveProbeAsAudioDevice());
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
@@ -194,14 +227,26 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
     const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
     choose (app, updateRow, "newer");
     EXPECT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
-    EXPECT_TRUE (app.saveScreenScreenshot (artifacts.getChildFile ("new-version-window.png")));
     EXPECT_GT (server.getRequestCount (versionDocument), 0);
+
+    // Its notes box, at (24, 112, 476, 102) of the window, shows the emoji as one
+    // character: one run of inked columns (two lone surrogates would draw two boxes).
+    if (const auto window = app.findWindow (newVersionTitle))
+    {
+        const juce::Rectangle<int> notes { window->x + 24, window->y + 112, 476, 102 };
+        const auto shot = artifacts.getChildFile ("new-version-window.png");
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            return app.saveScreenScreenshot (shot)
+                && countInkedColumnRuns (juce::ImageFileFormat::loadFrom (shot), notes.reduced (3).withTrimmedRight (20)) == 1;
+        }, waitMs)) << "the notes do not show one emoji (see " << shot.getFileName() << ")";
+    }
 
     ASSERT_TRUE (app.pressKey ("Escape"));
     ASSERT_TRUE (waitUntil ([&] { return ! app.isWindowShowing (newVersionTitle); }, waitMs)) << "Escape did not close it";
 
     // The same version: the "up to date" message over the editor.
-    server.setReply (versionDocument, offer ("1.0.0"));
+    server.setReply (versionDocument, offer (running));
     choose (app, updateRow, "same");
     EXPECT_TRUE (waitForScreen (app, "up-to-date", [this] (const juce::Image& i) { return isVeiled (i); }))
         << "no up-to-date message";

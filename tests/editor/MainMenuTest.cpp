@@ -174,7 +174,7 @@ TEST_F (MainMenuTest, TheFooterShowsTheProductAndTheVersionWithTheEngineName)
     EXPECT_EQ (lines[0].text, "Vexmora Kestrelon");
     EXPECT_EQ (lines[0].area, juce::Rectangle<int> (20, 0, 230, 22));
     EXPECT_FLOAT_EQ (lines[0].fontHeight, 18.4f);
-    EXPECT_EQ (lines[1].text, "Version 1.0.0, ");
+    EXPECT_EQ (lines[1].text, juce::String ("Version ") + KESTRELON_PROJECT_VERSION + ", ");
     EXPECT_EQ (lines[1].area, juce::Rectangle<int> (20, 22, 230, 22));
     EXPECT_FLOAT_EQ (lines[1].fontHeight, 16.0f);
 
@@ -183,7 +183,7 @@ TEST_F (MainMenuTest, TheFooterShowsTheProductAndTheVersionWithTheEngineName)
 
     kestrelon::test::DesktopEvents window (*editor);
     editor->setRenderMode (1);
-    EXPECT_EQ (footer.getLines()[1].text, "Version 1.0.0, SFT");
+    EXPECT_EQ (footer.getLines()[1].text, juce::String ("Version ") + KESTRELON_PROJECT_VERSION + ", SFT");
 
     footer.setSize (10, 30);
     lines = footer.getLines();

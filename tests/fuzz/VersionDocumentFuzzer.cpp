@@ -1,6 +1,7 @@
 // The version document a server sends, read as the update check reads it: the
-// reply text parsed as JSON through the safe reader (at most the checker's reply size), the entry for this
-// system taken as text, its version and size read as numbers.
+// reply's bytes parsed by the safe JSON reader (which refuses more than the
+// checker's reply size), the entry for this system taken as text, its version and
+// size read as numbers.
 
 #include "FuzzSupport.h"
 
@@ -12,10 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     using Checker = cmn::PluginLatestVersionChecker;
 
-    if (size > (size_t) Checker::maxReplyBytes)
-        return 0;
-
-    const auto reply = cmn::SafeJsonReader::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    const auto reply = cmn::SafeJsonReader::parse (data, size);
     Checker::ReplyEntry entry;
 
     if (! Checker::readReplyEntry (reply, entry))

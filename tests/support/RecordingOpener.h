@@ -2,7 +2,7 @@
 
 #include "platform/ExternalOpener.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 namespace kestrelon::test
 {
@@ -20,6 +20,15 @@ public:
         const juce::ScopedLock sl (lock);
         opened.add (target);
         return target.startsWithChar ('/') ? filesOpen : true;
+    }
+
+    /** Records at once; the answer follows on the message loop, as the real one's does. */
+    void openInBackground (const juce::String& target, std::function<void (const juce::Result&)> whenKnown) override
+    {
+        const auto result = open (target) ? juce::Result::ok() : juce::Result::fail ("Couldn't open " + target);
+
+        if (whenKnown != nullptr)
+            juce::MessageManager::callAsync ([whenKnown, result] { whenKnown (result); });
     }
 
     juce::StringArray getOpened() const

@@ -162,7 +162,9 @@ TEST_F (Downloader, AGoodFileIsWrittenPrivatelyAndOpened)
     ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
 
     const auto file = downloader->getSavedFile();
-    EXPECT_EQ (file.getFileName(), "Kestrelon10.exe");
+    // Named after the running version, the project's: the product, its major and minor numbers.
+    EXPECT_EQ (file.getFileName(), "Kestrelon" + juce::String (KESTRELON_PROJECT_VERSION_MAJOR)
+                                       + juce::String (KESTRELON_PROJECT_VERSION_MINOR) + ".exe");
     EXPECT_EQ (file.getParentDirectory().getParentDirectory(), folder);
     EXPECT_EQ (modeOf (file.getParentDirectory()), 0700);
     EXPECT_EQ (modeOf (file), 0600);

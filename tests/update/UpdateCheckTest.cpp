@@ -131,7 +131,7 @@ TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
         { "two-part version", Reply::text (entry (juce::String (R"("version": "2.0", )") + url)) },
         { "version a JSON number", Reply::text (entry (juce::String (R"("version": 2, )") + url)) },
         { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)) },
-        { "same version", Reply::text (entry (juce::String (R"("version": "1.0.0", )") + url)) },
+        { "same version", Reply::text (entry (juce::String (R"("version": ")") + KESTRELON_PROJECT_VERSION + "\", " + url)) },
         { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)) },
         { "reply nested too deep", Reply::text (juce::String::repeatedString ("[", 30000)
                                                  + newer + juce::String::repeatedString ("]", 30000)) },
@@ -143,6 +143,40 @@ TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
 
     // Every row really reached the server.
     EXPECT_EQ (server.getRequestCount (documentPath), (int) std::size (rows));
+}
+
+TEST_F (UpdateCheck, DocumentsAsServersWriteThemOfferTheNewerVersion)
+{
+    using Reply = LoopbackHttpServer::Reply;
+    const std::string members = R"("version": "1.0.1", "url": "https://www.vexmora.example/k.run", )";
+    const auto bytes = [] (const std::string& body) { auto reply = Reply::text ({}); reply.body = body; return reply; };
+    const auto emoji = juce::String (juce::CharPointer_UTF8 ("\xF0\x9F\x98\x80"));
+
+    struct Row { const char* situation; Reply reply; juce::String notes; };
+
+    const Row rows[] {
+        { "a byte-order mark", bytes ("\xEF\xBB\xBF{ \"Linux\": { " + members + R"("notes": "n" } })"), "n" },
+        { "a timestamp of 19 digits", bytes (R"({ "generated_ns": 1700000000000000000, "Linux": { )" + members + R"("notes": "n" } })"), "n" },
+        { "an empty key", bytes (R"({ "": 0, "Linux": { "": "", )" + members + R"("notes": "n" } })"), "n" },
+        { "\\u0000 in the notes", bytes (R"({ "Linux": { )" + members + R"("notes": "a\u0000b" } })"),
+          juce::String (juce::CharPointer_UTF8 ("a\xEF\xBF\xBD" "b")) },
+        { "an emoji as an escaped surrogate pair", bytes (R"({ "Linux": { )" + members + R"("notes": "\ud83d\ude00" } })"), emoji },
+        { "Python's json.dumps with its defaults",
+          bytes (R"({"generated_ns": 1700000000000000000, "Linux": {"version": "1.0.1", "notes": "Caf\u00e9 \ud83d\ude00", )"
+                 R"("url": "https://www.vexmora.example/k.run", "size": 1234567}})"),
+          juce::String (juce::CharPointer_UTF8 ("Caf\xC3\xA9 ")) + emoji },
+    };
+
+    for (const auto& row : rows)
+    {
+        server.setReply (documentPath, row.reply);
+        EXPECT_EQ (describe (check()), describe (Outcome::newVersion)) << row.situation;
+
+        if (const auto windows = findNewVersionWindows(); ! windows.empty())
+            EXPECT_EQ (childText (*windows.front()->getContentComponent(), "Change Log"), row.notes) << row.situation;
+
+        closeEverything();
+    }
 }
 
 TEST_F (UpdateCheck, ANewerVersionOpensTheNewVersionWindowWithItsNotes)

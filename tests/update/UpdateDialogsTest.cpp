@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace
 {
 using namespace kestrelon::test;
@@ -60,6 +63,35 @@ TEST (UpdateMessage, TheTwoMessagesReadAsWritten)
                "No internet sites seem to be accessible from your computer. Before trying again, please check that "
                "your network is working correctly, and make sure that any firewall/security software installed on "
                "your machine isn't blocking your web connection.");
+}
+
+/** The lines of laid-out glyphs, from the top: glyphs on one baseline are one line. */
+std::vector<juce::String> linesOf (juce::GlyphArrangement glyphs)
+{
+    std::map<float, juce::String> byBaseline;
+
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        byBaseline[glyphs.getGlyph (i).getBaselineY()] += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+
+    std::vector<juce::String> lines;
+
+    for (const auto& [baseline, text] : byBaseline)
+        lines.push_back (text);
+
+    return lines;
+}
+
+TEST (UpdateMessage, TheUpToDateMessageKeepsTheApplicationsNameWholeOnOneLine)
+{
+    const auto lines = linesOf (VersionIsAppOfDateDialog::layOutMessage (VersionIsAppOfDateDialog::getUpToDateText(), 500, 200));
+    ASSERT_EQ (lines.size(), 2u);   // too long for the 340 pixels of one line
+
+    for (const auto& line : lines)
+        EXPECT_EQ (line.contains ("Vexmora"), line.contains ("Kestrelon")) << line;
+
+    // Every character is drawn (the blank where the lines break aside), the hyphen as one that does not break.
+    const auto nonBreakingHyphen = juce::String::charToString (0x2011);
+    EXPECT_EQ (lines[0] + " " + lines[1], VersionIsAppOfDateDialog::getUpToDateText().replace ("-", nonBreakingHyphen));
 }
 
 TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)

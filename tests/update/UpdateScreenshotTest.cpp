@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 using namespace kestrelon::test;
@@ -69,7 +71,7 @@ TEST_F (UpdateScreenshot, TheNewVersionWindowOverTheEditor)
     EXPECT_TRUE (editor->getLocalBounds().contains (content));
 }
 
-TEST_F (UpdateScreenshot, TheNoInternetMessageOverTheEditor)
+TEST_F (UpdateScreenshot, TheMessagesOverTheEditor)
 {
     ASSERT_TRUE (folder.createDirectory());
 
@@ -77,15 +79,26 @@ TEST_F (UpdateScreenshot, TheNoInternetMessageOverTheEditor)
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
 
-    cmn::VersionIsAppOfDateDialog::showNoInternet (editor.get());
-    runMessageLoopFor (1000);
+    const std::pair<const char*, juce::String> messages[] {
+        { "no-internet-message.png", cmn::VersionIsAppOfDateDialog::getNoInternetText() },
+        { "up-to-date-message.png", cmn::VersionIsAppOfDateDialog::getUpToDateText() },
+    };
 
-    const auto shot = takeScreenshot (*editor, {}, folder.getChildFile ("no-internet-message.png"));
-    ASSERT_TRUE (shot.isValid());
-    ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
+    for (const auto& [fileName, text] : messages)
+    {
+        cmn::VersionIsAppOfDateDialog::show (editor.get(), text);
+        runMessageLoopFor (1000);
 
-    const auto message = findUpdateMessages (*editor).front()->getScreenBounds() - editor->getScreenPosition();
-    EXPECT_EQ (shot.getPixelAt (message.getX() + 5, message.getY() + 5),
-               cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour);
+        const auto shot = takeScreenshot (*editor, {}, folder.getChildFile (fileName));
+        ASSERT_TRUE (shot.isValid());
+        ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
+
+        const auto message = findUpdateMessages (*editor).front()->getScreenBounds() - editor->getScreenPosition();
+        EXPECT_EQ (shot.getPixelAt (message.getX() + 5, message.getY() + 5),
+                   cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour);
+
+        cmn::closeEnclosingDialog (*findUpdateMessages (*editor).front());
+        runMessageLoopUntil ([this] { return findUpdateMessages (*editor).empty(); });
+    }
 }
 } // namespace

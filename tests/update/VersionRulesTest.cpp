@@ -94,9 +94,18 @@ TEST (VersionRules, SizeReadsAsSixtyFourBitNumber)
     EXPECT_EQ (PluginVersion::readNumber (reply["b"].toString()), 5000000000LL);
 }
 
-TEST (VersionRules, RunningVersionAndSystemKey)
+TEST (VersionRules, TheRunningVersionIsTheProjectsVersion)
 {
-    EXPECT_EQ (PluginLatestVersionChecker::getCurrentVersion(), (VersionTriple { 1, 0, 0 }));
+    const VersionTriple project { KESTRELON_PROJECT_VERSION_MAJOR, KESTRELON_PROJECT_VERSION_MINOR, KESTRELON_PROJECT_VERSION_PATCH };
+    EXPECT_EQ (PluginLatestVersionChecker::getCurrentVersion(), project);
+
+    const auto version = PluginVersion::ofRunningProgram();
+    EXPECT_EQ (version.versionText, KESTRELON_PROJECT_VERSION);
+    EXPECT_EQ ((VersionTriple { version.major, version.minor, version.build }), project);
+}
+
+TEST (VersionRules, NamesAndSystemKey)
+{
     EXPECT_EQ (PluginLatestVersionChecker::getOperatingSystemName(), "Linux");
 
     const PluginVersion version ("1.0.0");

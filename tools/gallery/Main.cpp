@@ -6,6 +6,7 @@
 #include "ResourceGallery.h"
 
 #include "editor/PluginLookAndFeel.h"
+#include "processor/KestrelonProduct.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +16,7 @@ class GalleryApplication : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override    { return "Kestrelon gallery"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return KestrelonProduct::versionString; }
 
     void initialise (const juce::String& commandLine) override
     {
