@@ -48,7 +48,9 @@ TEST_P (SafeJsonReaderInput, ReadsEveryDocumentAndRefusesWhatIsNone)
     ASSERT_EQ (! value.isVoid(), c.accepted);
 
     if (c.path != nullptr)
+    {
         EXPECT_EQ (valueAt (value, c.path).toString(), c.expected);
+    }
 }
 
 // What Python's json.dumps writes with its defaults: every character beyond ASCII

@@ -173,7 +173,9 @@ TEST_F (UpdateCheck, DocumentsAsServersWriteThemOfferTheNewerVersion)
         EXPECT_EQ (describe (check()), describe (Outcome::newVersion)) << row.situation;
 
         if (const auto windows = findNewVersionWindows(); ! windows.empty())
+        {
             EXPECT_EQ (childText (*windows.front()->getContentComponent(), "Change Log"), row.notes) << row.situation;
+        }
 
         closeEverything();
     }
