@@ -151,7 +151,7 @@ public:
         window, the "up to date" message or the no-internet message. */
     void checkForLatestUpdate();
 
-    /** Shows the outcome of a finished check. */
+    /** Shows the outcome of a finished check, once no other dialog is open over the editor. */
     void versionCheckFinished (PluginLatestVersionChecker& checker) override;
 
     PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }

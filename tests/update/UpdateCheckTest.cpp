@@ -3,6 +3,7 @@
 #include "update/UpdateTestSupport.h"
 
 #include "editor/EditorFixture.h"
+#include "editor/PluginAboutBox.h"
 #include "update/MakerSite.h"
 #include "update/PluginLatestVersionChecker.h"
 
@@ -100,6 +101,17 @@ protected:
     static juce::String entry (const juce::String& members)
     {
         return R"({ "Linux": { )" + members + " } }";
+    }
+
+    juce::Array<cmn::FullClientDialog*> dialogsOverEditor() const
+    {
+        juce::Array<cmn::FullClientDialog*> dialogs;
+
+        for (auto* child : editor->getChildren())
+            if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child); dialog != nullptr && dialog->isVisible())
+                dialogs.add (dialog);
+
+        return dialogs;
     }
 
     ScopedNoProxy noProxy;
@@ -211,6 +223,40 @@ TEST_F (UpdateCheck, TwoQuickTriggersMakeOneCheckAndOneMessage)
 
     EXPECT_EQ (server.getRequestCount (documentPath), 1);
     EXPECT_EQ (findUpdateMessages (*editor).size(), 1u);
+}
+
+// One overlay at a time: a result that arrives while the about box is open waits
+// until it has closed, then shows on its own.
+TEST_F (UpdateCheck, AResultArrivingOverAnOpenDialogWaitsForItToClose)
+{
+    struct Row { Outcome outcome; juce::String reply; };
+
+    const Row rows[] {
+        { Outcome::upToDate, "{}" },
+        { Outcome::newVersion, entry (R"("version": "1.0.1", "url": "https://www.vexmora.example/k.run")") },
+    };
+
+    for (const auto& row : rows)
+    {
+        server.setReply (documentPath, LoopbackHttpServer::Reply::text (row.reply));
+        cmn::PluginAboutBox::show (*editor);
+        ASSERT_EQ (dialogsOverEditor().size(), 1);
+        auto* about = dialogsOverEditor().getFirst();
+
+        editor->checkForLatestUpdate();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! editor->getVersionChecker()->isCheckInProgress(); },
+                                          outcomeTimeoutMs));
+        runPostedMessages();
+
+        EXPECT_EQ (describe (currentOutcome()), describe (Outcome::none)) << "shown over the about box";
+        EXPECT_EQ (dialogsOverEditor().size(), 1);
+        EXPECT_EQ (dialogsOverEditor().getFirst(), about);
+
+        cmn::FullClientDialog::close (*about);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return currentOutcome() == row.outcome; }));
+        EXPECT_EQ (dialogsOverEditor().size(), row.outcome == Outcome::upToDate ? 1 : 0);
+        closeEverything();
+    }
 }
 
 TEST_F (UpdateCheck, ClosingTheEditorDuringACheckCallsNoListener)
