@@ -39,9 +39,8 @@ struct WindowRig
         juce::StringArray titles;
 
         for (auto* parent : { static_cast<juce::Component*> (&client), static_cast<juce::Component*> (&editor) })
-            for (auto* child : parent->getChildren())
-                if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child); dialog != nullptr && dialog->isVisible())
-                    titles.add (dialog->getName());
+            for (auto* dialog : kestrelon::test::shownDialogsOver (*parent))
+                titles.add (dialog->getName());
 
         return titles;
     }
