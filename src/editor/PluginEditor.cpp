@@ -192,6 +192,7 @@ void PluginEditor::initialise()
     }
 
     versionChecker = std::make_unique<PluginLatestVersionChecker> (MakerSite::getVersionDocumentUrl());
+    versionChecker->onDownloadFailed = [this] (const juce::String& message) { showUpdateMessage (message); };
     isInitialised = true;
 }
 
@@ -225,6 +226,11 @@ void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
         else
             VersionIsAppOfDateDialog::showUpToDate (this);
     });
+}
+
+void PluginEditor::showUpdateMessage (const juce::String& message)
+{
+    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, message] { VersionIsAppOfDateDialog::show (this, message); });
 }
 
 //==============================================================================

@@ -154,6 +154,10 @@ public:
     /** Shows the outcome of a finished check, once no other dialog is open over the editor. */
     void versionCheckFinished (PluginLatestVersionChecker& checker) override;
 
+    /** Shows a message of the update check (a failed download), once no other dialog
+        is open over the editor. */
+    void showUpdateMessage (const juce::String& message);
+
     PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
 
     //==============================================================================
