@@ -99,4 +99,12 @@ bool EndToEndFixture::clickInEditor (const KestrelonApp& app, juce::Point<int> i
 {
     return app.clickMouse (editorOrigin + inEditor);
 }
+
+bool EndToEndFixture::clickInEditorTogether (KestrelonApp& app, std::vector<juce::Point<int>> inEditor) const
+{
+    for (auto& point : inEditor)
+        point += editorOrigin;
+
+    return app.clickTogether (inEditor);
+}
 } // namespace kestrelon::e2e

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace kestrelon::e2e
 {
@@ -56,6 +57,9 @@ protected:
 
     /** Clicks a point of the editor. */
     bool clickInEditor (const KestrelonApp& app, juce::Point<int> inEditor) const;
+
+    /** Clicks points of the editor so that the clicks reach the program together. */
+    bool clickInEditorTogether (KestrelonApp& app, std::vector<juce::Point<int>> inEditor) const;
 
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;
