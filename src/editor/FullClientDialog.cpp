@@ -38,7 +38,7 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
                                                                        std::unique_ptr<juce::Component> content,
                                                                        float dim)
 {
-    if (content == nullptr)
+    if (content == nullptr || findOpenDialog (parent) != nullptr)
         return nullptr;
 
     auto callback = std::make_unique<Callback> (parent, title, std::move (content),
@@ -57,6 +57,38 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
 void FullClientDialog::close (FullClientDialog& dialog)
 {
     dialog.postCommandMessage (closeCommandId);
+}
+
+FullClientDialog* FullClientDialog::findOpenDialog (const juce::Component& anyComponentInWindow)
+{
+    const auto* window = anyComponentInWindow.getTopLevelComponent();
+    const auto& modalManager = *juce::ModalComponentManager::getInstance();
+
+    // A dialog is modal from show() until its close command (or a quit) ends that.
+    for (int i = 0; i < modalManager.getNumModalComponents(); ++i)
+        if (auto* dialog = dynamic_cast<FullClientDialog*> (modalManager.getModalComponent (i)))
+            if (dialog->getTopLevelComponent() == window)
+                return dialog;
+
+    return nullptr;
+}
+
+void FullClientDialog::callWhenNoDialogIsOpen (juce::Component& component, std::function<void()> action)
+{
+    auto* openDialog = findOpenDialog (component);
+
+    if (openDialog == nullptr)
+    {
+        action();
+        return;
+    }
+
+    openDialog->afterClosing.push_back ([target = juce::Component::SafePointer<juce::Component> (&component),
+                                         action = std::move (action)]() mutable
+    {
+        if (target != nullptr)
+            callWhenNoDialogIsOpen (*target, std::move (action));
+    });
 }
 
 void FullClientDialog::closeAllDialogsOver (juce::Component& parent)
@@ -134,6 +166,10 @@ FullClientDialog::~FullClientDialog()
     shadowImage = {};
     dismissButton.reset();
     content.reset();
+
+    // Whatever waited for this dialog runs once the modal manager is done with it.
+    for (auto& action : afterClosing)
+        juce::MessageManager::callAsync (std::move (action));
 }
 
 juce::Button* FullClientDialog::getDismissButton() const noexcept

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace cmn
 {
@@ -45,6 +47,11 @@ public:
     posted, so it happens on the message loop's next turn, after the event that
     caused it.
 
+    One dialog is open in a window at a time: show() shows nothing while another
+    dialog is open in the parent's window, so a trigger that reaches a busy message
+    thread several times opens its dialog once. What arrives on its own (a result of
+    the update check) waits for the open dialog to close (callWhenNoDialogIsOpen).
+
     The framework's modal manager owns the dialog (through its Callback) and deletes
     it, and with it the content, once the modal state has ended. When the parent is
     deleted while the dialog is open, the dialog leaves its modal state and deletes
@@ -58,7 +65,8 @@ class FullClientDialog  : public juce::Component,
 public:
     /** Shows the content as a dialog over the whole of the parent and makes it modal.
         Ownership of the content passes to the dialog. Returns a safe pointer to the
-        dialog, or null (showing nothing) when there is no content.
+        dialog, or null (showing nothing, deleting the content) when there is no
+        content or another dialog is open in the parent's window.
     */
     static juce::Component::SafePointer<FullClientDialog> show (juce::Component& parent,
                                                                 const juce::String& title,
@@ -67,6 +75,15 @@ public:
 
     /** Posts closeCommandId to the dialog. */
     static void close (FullClientDialog& dialog);
+
+    /** The dialog open in the component's window: shown, and not yet closed. */
+    static FullClientDialog* findOpenDialog (const juce::Component& anyComponentInWindow);
+
+    /** Runs the action now when no dialog is open in the component's window; otherwise
+        one message-loop turn after the open one has gone, checking again then (so it
+        also waits for a dialog that opened meanwhile). It never runs once the
+        component has gone. */
+    static void callWhenNoDialogIsOpen (juce::Component& component, std::function<void()> action);
 
     /** Closes every dialog open over the parent at once: each leaves its modal state,
         hides, leaves the parent and deletes its content now. An owner calls this at
@@ -124,6 +141,7 @@ private:
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
     juce::Component::SafePointer<juce::Component> watchedParent;
+    std::vector<std::function<void()>> afterClosing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullClientDialog)
 };

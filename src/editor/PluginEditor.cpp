@@ -192,6 +192,7 @@ void PluginEditor::initialise()
     }
 
     versionChecker = std::make_unique<PluginLatestVersionChecker> (MakerSite::getVersionDocumentUrl());
+    versionChecker->onDownloadFailed = [this] (const juce::String& message) { showUpdateMessage (message); };
     isInitialised = true;
 }
 
@@ -208,12 +209,28 @@ void PluginEditor::checkForLatestUpdate()
 
 void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
 {
-    if (checker.wasInternetUnavailable())
-        VersionIsAppOfDateDialog::showNoInternet (this);
-    else if (checker.isDone() && checker.isNewVersionAvailable())
-        checker.showNewVersionDialog();
-    else
-        VersionIsAppOfDateDialog::showUpToDate (this);
+    enum class Outcome { noInternet, newVersion, upToDate };
+
+    const auto outcome = checker.wasInternetUnavailable()                      ? Outcome::noInternet
+                       : checker.isDone() && checker.isNewVersionAvailable()   ? Outcome::newVersion
+                                                                               : Outcome::upToDate;
+
+    // One overlay at a time: a result that arrives while a dialog is open (the about
+    // box, a preset question) is shown once that dialog has closed.
+    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, outcome]
+    {
+        if (outcome == Outcome::noInternet)
+            VersionIsAppOfDateDialog::showNoInternet (this);
+        else if (outcome == Outcome::newVersion && versionChecker != nullptr)
+            versionChecker->showNewVersionDialog();
+        else
+            VersionIsAppOfDateDialog::showUpToDate (this);
+    });
+}
+
+void PluginEditor::showUpdateMessage (const juce::String& message)
+{
+    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, message] { VersionIsAppOfDateDialog::show (this, message); });
 }
 
 //==============================================================================

@@ -151,8 +151,12 @@ public:
         window, the "up to date" message or the no-internet message. */
     void checkForLatestUpdate();
 
-    /** Shows the outcome of a finished check. */
+    /** Shows the outcome of a finished check, once no other dialog is open over the editor. */
     void versionCheckFinished (PluginLatestVersionChecker& checker) override;
+
+    /** Shows a message of the update check (a failed download), once no other dialog
+        is open over the editor. */
+    void showUpdateMessage (const juce::String& message);
 
     PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
 

@@ -182,12 +182,20 @@ void PluginSidePanel::showOrHide (bool show)
     const auto target = calculateBoundsInParent (*parent);
 
     if (isAnimated)
-        animator().animateComponent (this, target, 1.0f, animationMilliseconds, true, 1.0, 0.0);
+        animator().animateComponent (this, target, 1.0f, slideMilliseconds, true, 1.0, 0.0);
     else
         setBounds (target);
 
     if (! show)
+    {
+        // The slide moves the panel itself only at its end. Closed before its slide in
+        // has ended, the panel is already where it goes, so no move will take the
+        // click-catcher away: it goes now, or it would dim the parent for good.
+        if (dismissComponent != nullptr && getBounds() == target)
+            dismissComponent->fitToParent (false);
+
         return;
+    }
 
     // The animator hides the panel while its image slides in; the panel itself is
     // shown at once so that it holds the keyboard focus.

@@ -89,6 +89,9 @@ public:
 
     static constexpr int animationMilliseconds = 250;
 
+    /** How long a slide in or out takes. */
+    int slideMilliseconds = animationMilliseconds;
+
     //==============================================================================
     void resized() override;
     void moved() override;

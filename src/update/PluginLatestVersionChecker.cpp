@@ -231,6 +231,7 @@ void PluginLatestVersionChecker::startDownload()
 {
     downloader.reset();
     downloader = std::make_unique<PluginLatestVersionDownloader> (*this);
+    downloader->onFailure = onDownloadFailed;
     downloader->launchThread (juce::Thread::Priority::normal);
 }
 } // namespace cmn

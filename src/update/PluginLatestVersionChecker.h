@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace cmn
@@ -98,6 +99,10 @@ public:
     /** Starts downloading the offered installer under a progress window; replaces
         (and so ends) a download made before. */
     void startDownload();
+
+    /** Told, on the message thread, the text to show when a download the user started
+        fails or its installer cannot be opened; not when the user cancels it. */
+    std::function<void (const juce::String& message)> onDownloadFailed;
 
     /** The download in progress or last made; null before the first. */
     PluginLatestVersionDownloader* getDownloader() const noexcept  { return downloader.get(); }

@@ -37,6 +37,42 @@ juce::File createPrivateFolder (const juce::File& parent)
 
     return juce::File (juce::String (pattern));
 }
+
+const juce::String failedToDownloadFrom ("Failed to download from: ");
+
+/** A failure as the player reads it: an address on a line of its own. */
+juce::String messageFor (const juce::Result& failure)
+{
+    const auto text = failure.getErrorMessage();
+
+    if (! text.startsWith (failedToDownloadFrom))
+        return text;
+
+    return failedToDownloadFrom.trimEnd() + "\n" + text.substring (failedToDownloadFrom.length());
+}
+
+juce::String notOpenedText (const juce::File& folder)
+{
+    return "The new version was downloaded, but its installer could not be opened. You find it in the folder:\n"
+         + folder.getFullPathName();
+}
+
+/** Where a key pressed in the progress window lands: the window and its button. */
+juce::Array<juce::Component*> keyTargetsOf (juce::AlertWindow* window)
+{
+    juce::Array<juce::Component*> targets;
+
+    if (window == nullptr)
+        return targets;
+
+    targets.add (window);
+
+    for (auto* child : window->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            targets.add (child);
+
+    return targets;
+}
 } // namespace
 
 PluginLatestVersionDownloader::PluginLatestVersionDownloader (const PluginLatestVersionChecker& checker)
@@ -51,6 +87,17 @@ PluginLatestVersionDownloader::PluginLatestVersionDownloader (const Order& order
       targetFolder (folder)
 {
     addListener (this);
+
+    // The framework's one-button window answers Escape and Return with its button (a
+    // shortcut of both keys, and Return for a lone button). Only a click on "Cancel"
+    // cancels here: the keys reach this listener first, and the button has no shortcuts.
+    for (auto* target : keyTargetsOf (getAlertWindow()))
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (target))
+            button->clearShortcuts();
+
+        target->addKeyListener (this);
+    }
 }
 
 PluginLatestVersionDownloader::~PluginLatestVersionDownloader()
@@ -59,6 +106,14 @@ PluginLatestVersionDownloader::~PluginLatestVersionDownloader()
     request.cancel();
     stopThread (stopTimeoutMs);
     removeListener (this);
+
+    for (auto* target : keyTargetsOf (getAlertWindow()))
+        target->removeKeyListener (this);
+}
+
+bool PluginLatestVersionDownloader::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return key.isKeyCode (juce::KeyPress::escapeKey) || key.isKeyCode (juce::KeyPress::returnKey);
 }
 
 void PluginLatestVersionDownloader::exitSignalSent()
@@ -85,7 +140,11 @@ void PluginLatestVersionDownloader::run()
     }
 }
 
-void PluginLatestVersionDownloader::threadComplete (bool) {}
+void PluginLatestVersionDownloader::threadComplete (bool userPressedCancel)
+{
+    if (! userPressedCancel && result.failed() && onFailure != nullptr)
+        onFailure (messageFor (result));
+}
 
 juce::String PluginLatestVersionDownloader::getAddressWithoutQuery() const
 {
@@ -102,7 +161,7 @@ juce::String PluginLatestVersionDownloader::progressText (juce::int64 count, juc
 juce::Result PluginLatestVersionDownloader::download (juce::MemoryBlock& block)
 {
     showStatus ("Downloading...");
-    const auto failed = juce::Result::fail ("Failed to download from: " + getAddressWithoutQuery());
+    const auto failed = juce::Result::fail (failedToDownloadFrom + getAddressWithoutQuery());
 
     if (! request.open (order.url, connectionTimeoutMs, maxRedirects) || request.getStatusCode() != 200)
         return threadShouldExit() ? juce::Result::fail ("Canceled by user") : failed;
@@ -226,9 +285,12 @@ juce::Result PluginLatestVersionDownloader::saveAndLaunch (const juce::MemoryBlo
 
     savedFile = file;
 
-    if (! openExternally (file.getFullPathName()) && name.isNotEmpty())
-        openExternally (order.url.replace (name, {}));
+    // Failing the installer, the browser shows the page of its folder on the site;
+    // failing that too, the player is told where the installer lies.
+    if (openExternally (file.getFullPathName())
+        || (name.isNotEmpty() && openExternally (order.url.replace (name, {}))))
+        return juce::Result::ok();
 
-    return juce::Result::ok();
+    return juce::Result::fail (notOpenedText (privateFolder));
 }
 } // namespace cmn

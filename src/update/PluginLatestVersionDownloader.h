@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace cmn
 {
 class PluginLatestVersionChecker;
@@ -18,10 +20,14 @@ class PluginLatestVersionChecker;
     temporary folder, as a file of mode 0600. Addresses go through SafeWebRequest, so
     only https (or http on this machine) is fetched; a download over 1 GiB is refused.
 
-    The window's "Cancel" and the downloader's deletion both end a transfer at once.
+    The window's "Cancel" and the downloader's deletion both end a transfer at once;
+    Escape and Return do not cancel. When the job fails, or neither the installer nor
+    the page of its folder on the site could be opened, onFailure is told the text to
+    show; a cancel shows nothing.
 */
 class PluginLatestVersionDownloader  : public juce::ThreadWithProgressWindow,
-                                       private juce::Thread::Listener
+                                       private juce::Thread::Listener,
+                                       private juce::KeyListener
 {
 public:
     /** What to download. */
@@ -61,6 +67,10 @@ public:
     /** The status text after `count` of `total` bytes (total below 1: unknown). */
     static juce::String progressText (juce::int64 count, juce::int64 total);
 
+    /** Told, on the message thread once the window has closed, the text of a failed
+        job the user did not cancel. */
+    std::function<void (const juce::String& message)> onFailure;
+
     /** The outcome of the last stage. */
     const juce::Result& getResult() const noexcept      { return result; }
 
@@ -78,6 +88,7 @@ protected:
 
 private:
     void exitSignalSent() override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     juce::String getAddressWithoutQuery() const;
     juce::Result checkDownload (const juce::MemoryBlock& block) const;
     juce::Result writeFile (const juce::MemoryBlock& block, const juce::File& file);

@@ -136,24 +136,14 @@ bool KestrelonApp::waitForWindow (int timeoutMilliseconds)
 
 KestrelonApp::Geometry KestrelonApp::getWindowGeometry() const
 {
-    return getGeometryOf (windowId);
+    return geometryOf (windowId);
 }
 
-std::optional<KestrelonApp::Geometry> KestrelonApp::findWindow (const juce::String& title) const
-{
-    const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" });
-
-    if (! found.has_value() || found->trim().isEmpty())
-        return {};
-
-    return getGeometryOf (found->upToFirstOccurrenceOf ("\n", false, false).trim());
-}
-
-KestrelonApp::Geometry KestrelonApp::getGeometryOf (const juce::String& window) const
+KestrelonApp::Geometry KestrelonApp::geometryOf (const juce::String& id) const
 {
     Geometry g;
 
-    if (auto text = xdotool ({ "getwindowgeometry", "--shell", window }))
+    if (auto text = xdotool ({ "getwindowgeometry", "--shell", id }))
     {
         juce::StringPairArray values;
 
@@ -195,9 +185,36 @@ bool KestrelonApp::saveScreenScreenshot (const juce::File& pngFile) const
         && pngFile.existsAsFile();
 }
 
+std::optional<juce::String> KestrelonApp::findWindowId (const juce::String& title) const
+{
+    const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" });
+
+    if (! found.has_value() || found->trim().isEmpty())
+        return {};
+
+    return found->upToFirstOccurrenceOf ("\n", false, false).trim();
+}
+
 bool KestrelonApp::isWindowShowing (const juce::String& title) const
 {
-    return findWindow (title).has_value();
+    return findWindowId (title).has_value();
+}
+
+std::optional<KestrelonApp::Geometry> KestrelonApp::findWindow (const juce::String& title) const
+{
+    if (const auto id = findWindowId (title))
+        return geometryOf (*id);
+
+    return {};
+}
+
+bool KestrelonApp::clickInWindow (const juce::String& title, juce::Point<int> position) const
+{
+    const auto id = findWindowId (title);
+
+    return id.has_value()
+        && xdotool ({ "mousemove", "--window", *id, juce::String (position.x), juce::String (position.y),
+                      "sleep", "0.2", "click", "1" }).has_value();
 }
 
 bool KestrelonApp::clickMouse (juce::Point<int> position) const
@@ -209,6 +226,19 @@ bool KestrelonApp::clickMouse (juce::Point<int> position) const
 bool KestrelonApp::moveMouse (juce::Point<int> position) const
 {
     return xdotool ({ "mousemove", "--window", windowId, juce::String (position.x), juce::String (position.y) }).has_value();
+}
+
+bool KestrelonApp::clickTogether (const std::vector<juce::Point<int>>& positions)
+{
+    juce::StringArray command;
+
+    for (const auto& p : positions)
+        command.addArray ({ "mousemove", "--window", windowId, juce::String (p.x), juce::String (p.y), "click", "1" });
+
+    process.sendSignal (SIGSTOP);
+    const auto clicked = xdotool (command).has_value();
+    process.sendSignal (SIGCONT);
+    return clicked;
 }
 
 bool KestrelonApp::pressKey (const juce::String& keyName) const

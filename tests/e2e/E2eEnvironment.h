@@ -3,6 +3,8 @@
 #include "Subprocess.h"
 
 #include <csignal>
+#include <optional>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -102,6 +104,14 @@ public:
     /** Moves the mouse to the point (window coordinates). */
     bool moveMouse (juce::Point<int> position) const;
 
+    /** Clicks each point (window coordinates) in turn while the program is held still
+        (SIGSTOP), so that the clicks reach it together, as they reach a busy message
+        thread. */
+    bool clickTogether (const std::vector<juce::Point<int>>& positions);
+
+    /** Clicks a point (in its coordinates) of the visible window with exactly this title. */
+    bool clickInWindow (const juce::String& title, juce::Point<int> position) const;
+
     /** Presses a key (an xdotool key name such as "Escape") in the window. */
     bool pressKey (const juce::String& keyName) const;
 
@@ -118,7 +128,8 @@ public:
 
 private:
     std::optional<juce::String> xdotool (const juce::StringArray& arguments) const;
-    Geometry getGeometryOf (const juce::String& window) const;
+    std::optional<juce::String> findWindowId (const juce::String& title) const;
+    Geometry geometryOf (const juce::String& id) const;
 
     Subprocess::Environment environment;
     juce::File log;

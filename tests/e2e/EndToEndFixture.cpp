@@ -132,4 +132,12 @@ bool EndToEndFixture::clickInEditor (const KestrelonApp& app, juce::Point<int> i
 
     return ::testing::AssertionSuccess();
 }
+
+bool EndToEndFixture::clickInEditorTogether (KestrelonApp& app, std::vector<juce::Point<int>> inEditor) const
+{
+    for (auto& point : inEditor)
+        point += editorOrigin;
+
+    return app.clickTogether (inEditor);
+}
 } // namespace kestrelon::e2e

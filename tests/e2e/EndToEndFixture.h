@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace kestrelon::e2e
 {
@@ -62,6 +63,9 @@ protected:
         onto the toolbar's menu button, which lights up under it only once the program
         has handled everything sent before. The last look is kept as <name>.png. */
     ::testing::AssertionResult waitForEventsHandled (const KestrelonApp& app, const juce::String& name) const;
+
+    /** Clicks points of the editor so that the clicks reach the program together. */
+    bool clickInEditorTogether (KestrelonApp& app, std::vector<juce::Point<int>> inEditor) const;
 
     juce::File artifacts;
     std::unique_ptr<VirtualDisplay> display;

@@ -120,6 +120,27 @@ protected:
         ASSERT_TRUE (clickInEditor (app, menuRow (row)));
     }
 
+    /** Starts the program with its update check asking the server (both for the
+        version document and for the connectivity probe) and waits for the editor. */
+    ::testing::AssertionResult startWithUpdateSite (KestrelonApp& app, test::LoopbackHttpServer& server)
+    {
+        server.setReply ("/", test::LoopbackHttpServer::Reply::text ("ok"));
+
+        if (! saveProbeAsAudioDevice())
+            return ::testing::AssertionFailure() << "the settings could not be written";
+
+        app.setEnvironmentVariable ("KESTRELON_UPDATE_SITE", server.url ("/"));
+        app.setEnvironmentVariable ("KESTRELON_PROBE_SITES", server.url ("/"));
+
+        if (auto started = start (app); ! started)
+            return started;
+
+        if (! waitForEditor (app, "start"))
+            return ::testing::AssertionFailure() << "the editor did not paint";
+
+        return ::testing::AssertionSuccess();
+    }
+
     /** Waits for the editor's first paint, kept as a screenshot under the name. */
     bool waitForEditor (KestrelonApp& app, const juce::String& name) const
     {
@@ -213,15 +234,10 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
     };
 
     test::LoopbackHttpServer server;
-    server.setReply ("/", test::LoopbackHttpServer::Reply::text ("ok"));
     server.setReply (versionDocument, offer (newer));
-    ASSERT_TRUE (saveProbeAsAudioDevice());
 
     KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    app.setEnvironmentVariable ("KESTRELON_UPDATE_SITE", server.url ("/"));
-    app.setEnvironmentVariable ("KESTRELON_PROBE_SITES", server.url ("/"));
-    ASSERT_TRUE (start (app));
-    ASSERT_TRUE (waitForEditor (app, "start"));
+    ASSERT_TRUE (startWithUpdateSite (app, server));
 
     // A newer version on the server: the new-version window of its own.
     const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
@@ -312,6 +328,124 @@ TEST_F (MainMenuEndToEnd, PromotionBarRotatesAndItsDismissButtonRemovesIt)
     {
         return ! differs (bandOf (i, editorHeight - 30, 30), statusBarAbove);
     })) << "the promotion bar stayed";
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
+}
+
+//==============================================================================
+// Clicks that reach the program together (as they reach a busy message thread): an
+// entry clicked three times opens one dialog, and a click into the menu while it is
+// still sliding in leaves no dimmed window behind.
+TEST_F (MainMenuEndToEnd, ClicksArrivingTogetherOpenOneDialogAndLeaveNoVeil)
+{
+    ASSERT_TRUE (saveProbeAsAudioDevice());
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (start (app));
+    ASSERT_TRUE (waitForEditor (app, "start"));
+
+    ASSERT_TRUE (clickInEditor (app, menuButton));
+    ASSERT_TRUE (waitForScreen (app, "menu", [this] (const juce::Image& i) { return isMenuOpen (i); }));
+    ASSERT_TRUE (clickInEditorTogether (app, { menuRow (aboutRow), menuRow (aboutRow), menuRow (aboutRow) }));
+    EXPECT_TRUE (waitForScreen (app, "about", [this] (const juce::Image& i)
+    {
+        return isVeiled (i) && editorPixel (i, aboutBoxBottom) == editorBackground && ! isMenuOpen (i);
+    })) << "no about box";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitForScreen (app, "about-closed", [this] (const juce::Image& i)
+    {
+        return editorPixel (i, toolbarRight) == plainToolbar;
+    })) << "another dialog lay under the about box";
+
+    // The menu button, and at once an entry of the menu that is only sliding in: the
+    // second click lands in the dimmed area and closes the panel again. The window
+    // must still take clicks after that (the next click comes after both): the menu
+    // opens, and Escape leaves the window undimmed.
+    ASSERT_TRUE (clickInEditorTogether (app, { menuButton, menuRow (resetRow) }));
+    screenshot (app, "click-into-sliding-menu");
+
+    ASSERT_TRUE (clickInEditor (app, menuButton));
+    EXPECT_TRUE (waitForScreen (app, "menu-again", [this] (const juce::Image& i) { return isMenuOpen (i); }))
+        << "the window took no click: a veil stayed over it";
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitForScreen (app, "menu-closed", [this] (const juce::Image& i)
+    {
+        return editorPixel (i, toolbarRight) == plainToolbar && ! isMenuOpen (i);
+    })) << "the window stayed dimmed";
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
+}
+
+//==============================================================================
+// After OK in the new-version window: Escape and Return leave the progress window and
+// its transfer alone, its "Cancel" ends them and shows nothing; a download that
+// fails says so over the editor.
+TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
+{
+    const juce::String versionDocument ("/Vexmora-Kestrelon.json");
+    const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
+    const juce::String progressTitle ("Downloading New Version");
+
+    // "OK" stands 178 pixels left of the window's right edge and 37 above its bottom, 70 x 28.
+    const auto clickOk = [] (KestrelonApp& app, const juce::String& title)
+    {
+        const auto window = app.findWindow (title);
+        return window.has_value() && app.clickInWindow (title, { window->width - 178 + 35, window->height - 37 + 14 });
+    };
+
+    test::LoopbackHttpServer server;
+    const auto offer = [&] (const juce::String& url)
+    {
+        server.setReply (versionDocument, test::LoopbackHttpServer::Reply::text (
+            R"({ "Linux": { "version": "1.0.1", "url": ")" + url + R"(" } })"));
+    };
+
+    auto slow = test::LoopbackHttpServer::Reply::text (juce::String::repeatedString ("s", 400 * 1024));
+    slow.chunkDelayMs = 50;   // about 20 seconds for the whole file
+    server.setReply ("/dl/Kestrelon-1.0.1.run", slow);
+    offer (server.url ("/dl/Kestrelon-1.0.1.run"));
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (startWithUpdateSite (app, server));
+
+    choose (app, updateRow, "newer");
+    ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
+    ASSERT_TRUE (clickOk (app, newVersionTitle));
+    ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (progressTitle)
+                                      && server.getRequestCount ("/dl/Kestrelon-1.0.1.run") == 1; }, waitMs))
+        << "no progress window";
+
+    const auto progress = app.findWindow (progressTitle);
+    ASSERT_TRUE (progress.has_value());
+    ASSERT_TRUE (app.clickInWindow (progressTitle, { progress->width / 2, 12 }));   // its title: the keys go there
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    ASSERT_TRUE (app.pressKey ("Return"));
+    EXPECT_FALSE (waitUntil ([&] { return ! app.isWindowShowing (progressTitle); }, 2000))
+        << "a key closed the progress window";
+    EXPECT_TRUE (app.saveScreenScreenshot (artifacts.getChildFile ("progress-after-keys.png")));
+    EXPECT_EQ (server.getRequestCount ("/dl/Kestrelon-1.0.1.run"), 1);
+
+    // The button sits at the window's bottom, centred; the framework's buttons are 28 high.
+    const juce::Point<int> cancel { progress->width / 2, juce::roundToInt (progress->height * 0.95f) - 14 };
+    ASSERT_TRUE (app.clickInWindow (progressTitle, cancel));
+    EXPECT_TRUE (waitUntil ([&] { return ! app.isWindowShowing (progressTitle); }, waitMs)) << "Cancel did not cancel";
+    EXPECT_FALSE (waitUntil ([&] { return isVeiled (screenshot (app, "cancelled")); }, 2000))
+        << "a cancel showed a message";
+
+    // An address nothing answers at: the failure, over the editor.
+    const auto refused = test::LoopbackHttpServer::refusingUrl() + "Kestrelon-1.0.1.run";
+    offer (refused);
+    choose (app, updateRow, "refused");
+    ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
+    ASSERT_TRUE (clickOk (app, newVersionTitle));
+    EXPECT_TRUE (waitForScreen (app, "download-failed", [this] (const juce::Image& i) { return isVeiled (i); }))
+        << "the failed download said nothing";
+
+    ASSERT_TRUE (app.pressKey ("Escape"));
+    EXPECT_TRUE (waitForScreen (app, "download-failed-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
 
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (30000), 0);

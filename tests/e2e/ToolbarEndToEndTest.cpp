@@ -29,6 +29,7 @@ const juce::Point<int> previousButton { 337, 15 };
 const juce::Point<int> nextButton { 635, 15 };
 const juce::Point<int> undoButton { 211, 15 };
 const juce::Point<int> redoButton { 250, 15 };
+const juce::Point<int> deleteButton { 689, 15 };
 const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
 const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
 const juce::Point<int> insideSidePanel { 120, 400 };
@@ -237,6 +238,68 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     EXPECT_EQ (app.waitForExit (30000), 0);
 
     EXPECT_FALSE (openSettings().getBoolValue ("shouldMuteInput", true));
+}
+// Three clicks that reach the program together (as they reach a busy message thread)
+// open their trigger's dialog once: one veil, and Escape leaves nothing behind it.
+TEST_F (ToolbarEndToEnd, ClicksArrivingTogetherOpenOneDialog)
+{
+    {
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
+        settings.removeValue ("shouldMuteInput");
+        ASSERT_TRUE (settings.save());
+    }
+
+    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    ASSERT_TRUE (startConnectedToProbe (app));
+    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
+    ASSERT_TRUE (waitUntil ([&] { return isRed (editorPixel (screenshot (app, "start"), noticeFill)); }, 10000));
+
+    const auto oneVeil = barColour.overlaidWith (juce::Colour (0x40808080));
+    const auto isOneVeil = [oneVeil] (juce::Colour c)
+    {
+        return std::abs (c.getRed() - oneVeil.getRed()) <= 2 && std::abs (c.getGreen() - oneVeil.getGreen()) <= 2
+            && std::abs (c.getBlue() - oneVeil.getBlue()) <= 2;
+    };
+
+    const auto clickThreeTimesAtOnce = [&] (juce::Point<int> button, const juce::String& name)
+    {
+        ASSERT_TRUE (clickInEditorTogether (app, { button, button, button }));
+
+        // Settled once two screenshots in a row agree.
+        juce::Colour seen;
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            const auto image = screenshot (app, name);
+            const auto now = editorPixel (image, emptyToolbarSpot);
+            const auto settled = isVeiled (image) && now == seen;
+            seen = now;
+            return settled;
+        }, 10000)) << name << ": no dialog";
+        EXPECT_TRUE (isOneVeil (seen)) << name << ": the toolbar under the veil is " << seen.toDisplayString (false)
+                                       << ", one veil gives " << oneVeil.toDisplayString (false);
+
+        ASSERT_TRUE (app.pressKey ("Escape"));
+        EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, name + "-closed")); }, 10000))
+            << name << ": another dialog lay under the one Escape closed";
+    };
+
+    clickThreeTimesAtOnce (saveAsButton, "save-as");
+    clickThreeTimesAtOnce (noticeFill, "notice");
+
+    // Delete asks about a user preset: one saved first.
+    ASSERT_TRUE (clickInEditor (app, saveAsButton));
+    ASSERT_TRUE (waitUntil ([&] { return isVeiled (screenshot (app, "save-mine")); }, 10000));
+    ASSERT_TRUE (app.pressKey ("ctrl+a"));
+    ASSERT_TRUE (app.typeText ("Mine"));
+    ASSERT_TRUE (app.pressKey ("Tab"));
+    ASSERT_TRUE (app.pressKey ("Return"));
+    ASSERT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "saved-mine")); }, 10000));
+
+    clickThreeTimesAtOnce (deleteButton, "delete");
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (30000), 0);
 }
 } // namespace
 } // namespace kestrelon::e2e

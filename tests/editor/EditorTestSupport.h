@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FullClientDialog.h"
 #include "editor/KestrelonCtrlPanel.h"
 #include "editor/KestrelonEditor.h"
 #include "processor/KestrelonProcessor.h"
@@ -31,6 +32,18 @@ inline std::unique_ptr<KestrelonEditor> createKestrelonEditor (KestrelonProcesso
 {
     ScopedStandaloneApp standalone;
     return std::unique_ptr<KestrelonEditor> (dynamic_cast<KestrelonEditor*> (processor.createEditor()));
+}
+
+/** The overlay dialogs showing over a component. */
+inline juce::Array<cmn::FullClientDialog*> shownDialogsOver (const juce::Component& parent)
+{
+    juce::Array<cmn::FullClientDialog*> dialogs;
+
+    for (auto* child : parent.getChildren())
+        if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child); dialog != nullptr && dialog->isVisible())
+            dialogs.add (dialog);
+
+    return dialogs;
 }
 
 /** A mouse event on a component, as the framework would deliver it. */

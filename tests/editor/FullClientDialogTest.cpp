@@ -153,6 +153,72 @@ TEST_F (FullClientDialogTest, DraggingKeepsTheCardInsideTheEditor)
     EXPECT_NE (dialog, nullptr) << "dragging must not close the dialog";
 }
 
+// Triggers that reach a busy message thread several times run one after the other:
+// only the first opens its dialog, in the editor or anywhere else in its window.
+TEST_F (FullClientDialogTest, OneDialogAtATimeInAWindow)
+{
+    juce::Component window;
+    window.addAndMakeVisible (*editor);
+    bool secondDeleted = false, thirdDeleted = false;
+
+    auto first = showProbe();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (*editor), first.getComponent());
+    EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (window), first.getComponent());
+
+    EXPECT_EQ (cmn::FullClientDialog::show (*editor, "Again", std::make_unique<ProbeContent> (secondDeleted)), nullptr);
+    EXPECT_EQ (cmn::FullClientDialog::show (window, "Around", std::make_unique<ProbeContent> (thirdDeleted)), nullptr);
+    EXPECT_TRUE (secondDeleted && thirdDeleted) << "a refused content must go at once";
+    EXPECT_EQ (numModalComponents(), 1);
+
+    // Closing, the dialog counts as gone: the next dialog may open at once.
+    cmn::FullClientDialog::close (*first);
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (*editor), nullptr);
+
+    auto next = cmn::FullClientDialog::show (window, "Next", std::make_unique<ProbeContent> (secondDeleted));
+    EXPECT_NE (next, nullptr);
+    EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (*editor), next.getComponent());
+
+    window.removeChildComponent (editor.get());
+}
+
+TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
+{
+    std::vector<juce::String> ran;
+
+    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("at once"); });
+    EXPECT_EQ (ran, std::vector<juce::String> { "at once" });
+    ran.clear();
+
+    auto dialog = showProbe();
+    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("first"); });
+    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("second"); });
+    kestrelon::test::runPostedMessages();
+    EXPECT_TRUE (ran.empty()) << "ran over an open dialog";
+
+    // A dialog that opens as the first one closes holds them back once more.
+    cmn::FullClientDialog::close (*dialog);
+    juce::MessageManager::callAsync ([this] { showProbe(); });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr; }));
+    kestrelon::test::runPostedMessages();
+    EXPECT_TRUE (ran.empty()) << "ran over the dialog that opened meanwhile";
+
+    auto* following = cmn::FullClientDialog::findOpenDialog (*editor);
+    ASSERT_NE (following, nullptr);
+    cmn::FullClientDialog::close (*following);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.size() == 2; }));
+    EXPECT_EQ (ran, (std::vector<juce::String> { "first", "second" }));
+
+    // Nothing runs for an editor that has gone.
+    showProbe();
+    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("too late"); });
+    editor.reset();
+    EXPECT_TRUE (runMessageLoopUntil ([] { return numModalComponents() == 0; }));
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (ran.size(), 2u);
+}
+
 TEST_F (FullClientDialogTest, GoesWithItsEditor)
 {
     auto dialog = showProbe();

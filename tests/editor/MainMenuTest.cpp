@@ -19,14 +19,7 @@ namespace
 {
 using cmn::PluginEditor;
 using kestrelon::test::runMessageLoopUntil;
-
-/** Runs the message loop until everything posted before this call has run. */
-void runPostedMessages()
-{
-    auto done = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([done] { *done = true; });
-    ASSERT_TRUE (runMessageLoopUntil ([done] { return *done; }));
-}
+using kestrelon::test::runPostedMessages;
 
 int numModalComponents()
 {

@@ -2,6 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 namespace kestrelon::test
 {
 void runMessageLoopFor (int milliseconds)
@@ -22,6 +26,13 @@ bool runMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMil
     }
 
     return true;
+}
+
+void runPostedMessages()
+{
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    ASSERT_TRUE (runMessageLoopUntil ([done] { return *done; }));
 }
 
 bool pollUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)

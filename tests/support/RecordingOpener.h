@@ -19,7 +19,7 @@ public:
     {
         const juce::ScopedLock sl (lock);
         opened.add (target);
-        return target.startsWithChar ('/') ? filesOpen : true;
+        return target.startsWithChar ('/') ? filesOpen : pagesOpen;
     }
 
     /** Records at once; the answer follows on the message loop, as the real one's does. */
@@ -37,8 +37,9 @@ public:
         return opened;
     }
 
-    /** Whether a file (an absolute path) opens; pages always do. */
+    /** Whether a file (an absolute path), and whether a page (an address), opens. */
     bool filesOpen = true;
+    bool pagesOpen = true;
 
 private:
     juce::CriticalSection lock;

@@ -293,7 +293,10 @@ TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
     EXPECT_EQ (opened[1], server.url ("/dl/"));
 }
 
-TEST_F (Downloader, CancelInTheProgressWindowEndsTheTransferAndWritesNothing)
+// Only the window's button cancels: Escape and Return, pressed in the window as the
+// window system hands them over (to the focused button, or to the window when nothing
+// in it has the focus), leave the transfer going.
+TEST_F (Downloader, OnlyCancelInTheProgressWindowEndsTheTransferAndWritesNothing)
 {
     auto slow = LoopbackHttpServer::Reply::text (juce::String::repeatedString ("s", 400 * 1024));
     slow.chunkDelayMs = 50;   // about 20 seconds for the whole file
@@ -303,19 +306,43 @@ TEST_F (Downloader, CancelInTheProgressWindowEndsTheTransferAndWritesNothing)
     downloader->launchThread (juce::Thread::Priority::normal);
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return downloader->getStatuses().size() > 3; }, 10000));
-    EXPECT_TRUE (downloader->getAlertWindow()->isVisible());
-    EXPECT_EQ (downloader->getAlertWindow()->getName(), "Downloading New Version");
+    auto& window = *downloader->getAlertWindow();
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getName(), "Downloading New Version");
 
     juce::Button* cancel = nullptr;
 
-    for (auto* child : downloader->getAlertWindow()->getChildren())
+    for (auto* child : window.getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
             cancel = button;
 
     ASSERT_NE (cancel, nullptr);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (const auto focusOnButton : { false, true })
+    {
+        if (focusOnButton)
+            cancel->grabKeyboardFocus();
+
+        for (const auto keyCode : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+        {
+            peer->handleKeyPress (juce::KeyPress (keyCode));
+            peer->handleKeyUpOrDown (false);
+            runPostedMessages();
+
+            EXPECT_TRUE (window.isCurrentlyModal()) << "key " << keyCode << (focusOnButton ? " on the button" : "");
+            EXPECT_TRUE (downloader->isThreadRunning());
+        }
+    }
+
+    // The framework clicks a button on the release of a shortcut key it holds.
+    EXPECT_FALSE (cancel->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (cancel->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
+
     cancel->triggerClick();
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible(); }, 15000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! downloader->isThreadRunning() && ! window.isVisible(); }, 15000));
     EXPECT_EQ (downloader->getResult().getErrorMessage(), "Canceled by user");
     EXPECT_TRUE (filesWritten().isEmpty());
     EXPECT_TRUE (opener.getOpened().isEmpty());

@@ -3,8 +3,13 @@
 #include "update/UpdateTestSupport.h"
 
 #include "editor/EditorFixture.h"
+#include "editor/PluginAboutBox.h"
+#include "support/RecordingOpener.h"
 #include "update/MakerSite.h"
 #include "update/PluginLatestVersionChecker.h"
+#include "update/PluginLatestVersionDownloader.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,41 @@ protected:
     static juce::String entry (const juce::String& members)
     {
         return R"({ "Linux": { )" + members + " } }";
+    }
+
+    juce::Array<cmn::FullClientDialog*> dialogsOverEditor() const
+    {
+        return shownDialogsOver (*editor);
+    }
+
+    static void clickOk (juce::DialogWindow& newVersionWindow)
+    {
+        for (auto* child : newVersionWindow.getContentComponent()->getChildren())
+            if (child->getName() == "OK Button")
+                dynamic_cast<juce::Button*> (child)->triggerClick();
+    }
+
+    /** Answers OK in the new-version window: the download starts under its progress
+        window. Returns the downloader once the job has ended and the window has gone. */
+    cmn::PluginLatestVersionDownloader* acceptNewVersionAndWaitForTheDownload()
+    {
+        const auto windows = findNewVersionWindows();
+
+        if (windows.size() != 1)
+            return nullptr;
+
+        clickOk (*windows.front());
+        runPostedMessages();   // the click, which starts the download
+
+        auto* checker = editor->getVersionChecker();
+        runMessageLoopUntil ([checker]
+        {
+            auto* downloader = checker->getDownloader();
+            return downloader != nullptr && ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible();
+        }, outcomeTimeoutMs);
+
+        runPostedMessages();
+        return checker->getDownloader();
     }
 
     ScopedNoProxy noProxy;
@@ -247,6 +287,155 @@ TEST_F (UpdateCheck, TwoQuickTriggersMakeOneCheckAndOneMessage)
 
     EXPECT_EQ (server.getRequestCount (documentPath), 1);
     EXPECT_EQ (findUpdateMessages (*editor).size(), 1u);
+}
+
+// One overlay at a time: a result that arrives while the about box is open waits
+// until it has closed, then shows on its own.
+TEST_F (UpdateCheck, AResultArrivingOverAnOpenDialogWaitsForItToClose)
+{
+    struct Row { Outcome outcome; juce::String reply; };
+
+    const Row rows[] {
+        { Outcome::upToDate, "{}" },
+        { Outcome::newVersion, entry (R"("version": "1.0.1", "url": "https://www.vexmora.example/k.run")") },
+    };
+
+    for (const auto& row : rows)
+    {
+        server.setReply (documentPath, LoopbackHttpServer::Reply::text (row.reply));
+        cmn::PluginAboutBox::show (*editor);
+        ASSERT_EQ (dialogsOverEditor().size(), 1);
+        auto* about = dialogsOverEditor().getFirst();
+
+        editor->checkForLatestUpdate();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! editor->getVersionChecker()->isCheckInProgress(); },
+                                          outcomeTimeoutMs));
+        runPostedMessages();
+
+        EXPECT_EQ (describe (currentOutcome()), describe (Outcome::none)) << "shown over the about box";
+        EXPECT_EQ (dialogsOverEditor().size(), 1);
+        EXPECT_EQ (dialogsOverEditor().getFirst(), about);
+
+        cmn::FullClientDialog::close (*about);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return currentOutcome() == row.outcome; }));
+        EXPECT_EQ (dialogsOverEditor().size(), row.outcome == Outcome::upToDate ? 1 : 0);
+        closeEverything();
+    }
+}
+
+// After OK in the new-version window, a download that fails is told in the overlay
+// message, the same as "up to date"; so is an installer that neither opened nor had
+// its folder's page opened, naming the folder where it lies.
+TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
+{
+    std::string installer (20000, 'k');
+    const auto sha256 = juce::SHA256 (installer.data(), installer.size()).toHexString();
+    auto file = LoopbackHttpServer::Reply::text ({});
+    file.body = installer;
+    server.setReply ("/dl/Kestrelon-1.0.1.run", file);
+    auto cut = file;
+    cut.stopAfterBytes = 5000;
+    server.setReply ("/dl/cut.run", cut);
+
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("kestrelon-failed-download-" + juce::Uuid().toString());
+    ASSERT_TRUE (temporary.createDirectory());
+    const auto notAFolder = temporary.getChildFile ("file");
+    ASSERT_TRUE (notAFolder.create());
+
+    const auto refused = LoopbackHttpServer::refusingUrl() + "Kestrelon-1.0.1.run";
+    const auto good = server.url ("/dl/Kestrelon-1.0.1.run");
+    const auto size = juce::String ((int) installer.size());
+    const juce::String notOpened ("The new version was downloaded, but its installer could not be opened. "
+                                  "You find it in the folder:\n");
+
+    struct Row
+    {
+        const char* situation;
+        juce::String url, size, sha256;
+        juce::File temporaryFolder;
+        bool opens;
+        juce::String message;   // none: nothing shown
+    };
+
+    const Row rows[] {
+        { "refused address", refused, size, sha256, temporary, true, "Failed to download from:\n" + refused },
+        { "status 404", server.url ("/dl/missing.run"), size, {}, temporary, true, "Failed to download from:\n" + server.url ("/dl/missing.run") },
+        { "cut-off transfer", server.url ("/dl/cut.run"), "0", {}, temporary, true, "Failed to download from:\n" + server.url ("/dl/cut.run") },
+        { "wrong size", good, juce::String ((int) installer.size() + 1), {}, temporary, true, "The downloaded file does not have the announced size!" },
+        { "wrong checksum", good, size, juce::SHA256 (juce::String ("other")).toHexString(), temporary, true,
+          "The downloaded file does not match its checksum!" },
+        { "folder that cannot be written", good, size, sha256, notAFolder.getChildFile ("tmp"), true,
+          "Couldn't create a file to write the new version!" },
+        { "nothing opens", good, size, sha256, temporary, false, notOpened },
+        { "installer opens", good, size, sha256, temporary, true, {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.situation);
+        RecordingOpener opener;
+        opener.filesOpen = opener.pagesOpen = row.opens;
+        const ScopedEnvironmentVariable temporaryFolder ("TMPDIR", row.temporaryFolder.getFullPathName().toStdString());
+
+        server.setReply (documentPath, LoopbackHttpServer::Reply::text (
+            entry (R"("version": "1.0.1", "url": ")" + row.url + R"(", "size": ")" + row.size
+                   + R"(", "sha256": ")" + row.sha256 + "\"")));
+        ASSERT_EQ (describe (check()), describe (Outcome::newVersion));
+
+        auto* downloader = acceptNewVersionAndWaitForTheDownload();
+        ASSERT_NE (downloader, nullptr);
+
+        auto messages = findUpdateMessages (*editor);
+
+        if (row.message.isEmpty())
+        {
+            EXPECT_TRUE (messages.empty());
+            EXPECT_TRUE (downloader->getResult().wasOk());
+        }
+        else
+        {
+            const auto expected = row.message == notOpened
+                                ? notOpened + downloader->getSavedFile().getParentDirectory().getFullPathName()
+                                : row.message;
+            ASSERT_EQ (messages.size(), 1u);
+            EXPECT_EQ (messages.front()->getMessageText(), expected);
+            EXPECT_EQ (messages.front()->findParentComponentOfClass<cmn::FullClientDialog>()->getName(),
+                       "Latest Version Checker");
+        }
+
+        closeEverything();
+    }
+
+    temporary.deleteRecursively();
+}
+
+TEST_F (UpdateCheck, ADownloadTheUserCancelsShowsNothing)
+{
+    RecordingOpener opener;
+    auto slow = LoopbackHttpServer::Reply::text (juce::String::repeatedString ("s", 400 * 1024));
+    slow.chunkDelayMs = 50;   // about 20 seconds for the whole file
+    server.setReply ("/dl/slow.run", slow);
+    server.setReply (documentPath, LoopbackHttpServer::Reply::text (
+        entry (R"("version": "1.0.1", "url": ")" + server.url ("/dl/slow.run") + "\"")));
+    ASSERT_EQ (describe (check()), describe (Outcome::newVersion));
+
+    clickOk (*findNewVersionWindows().front());
+    auto* checker = editor->getVersionChecker();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return checker->getDownloader() != nullptr
+                                                && server.getRequestCount ("/dl/slow.run") == 1; }, outcomeTimeoutMs));
+    auto* window = checker->getDownloader()->getAlertWindow();
+
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            button->triggerClick();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! checker->getDownloader()->isThreadRunning() && ! window->isVisible(); },
+                                      outcomeTimeoutMs));
+    runPostedMessages();
+    EXPECT_EQ (checker->getDownloader()->getResult().getErrorMessage(), "Canceled by user");
+    EXPECT_TRUE (findUpdateMessages (*editor).empty());
+    EXPECT_TRUE (dialogsOverEditor().isEmpty());
 }
 
 TEST_F (UpdateCheck, ClosingTheEditorDuringACheckCallsNoListener)

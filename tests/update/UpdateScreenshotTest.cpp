@@ -101,4 +101,33 @@ TEST_F (UpdateScreenshot, TheMessagesOverTheEditor)
         runMessageLoopUntil ([this] { return findUpdateMessages (*editor).empty(); });
     }
 }
+// A failed download's message: an address, or the folder of an installer that did not
+// open, wraps inside the message's text rectangle.
+TEST_F (UpdateScreenshot, FailedDownloadMessagesOverTheEditor)
+{
+    ASSERT_TRUE (folder.createDirectory());
+
+    editor->setTopLeftPosition (200, 150);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    const std::pair<const char*, juce::String> messages[] {
+        { "download-failed-message.png", "Failed to download from:\nhttps://www.vexmora.example/downloads/linux/Kestrelon-1.0.1.run" },
+        { "installer-not-opened-message.png", "The new version was downloaded, but its installer could not be opened. "
+                                              "You find it in the folder:\n/tmp/Kestrelon-download-Xq3v9A" },
+    };
+
+    for (const auto& [file, text] : messages)
+    {
+        cmn::VersionIsAppOfDateDialog::show (editor.get(), text);
+
+        const auto shot = takeScreenshot (*editor, {}, folder.getChildFile (file));
+        ASSERT_TRUE (shot.isValid());
+        ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
+        EXPECT_EQ (findUpdateMessages (*editor).front()->getMessageText(), text);
+
+        cmn::closeEnclosingDialog (*findUpdateMessages (*editor).front());
+        runMessageLoopUntil ([this] { return findUpdateMessages (*editor).empty(); });
+    }
+}
 } // namespace
