@@ -1,9 +1,9 @@
 #include "app/StndlPluginClientWnd.h"
 
 #include "app/StndlPluginFrameWnd.h"
-#include "editor/BinResManager.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
+#include "ui/BinResManager.h"
 
 namespace cmn
 {

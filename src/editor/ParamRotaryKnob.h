@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ParamControlBase.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
 #include "editor/PluginControlPanel.h"
 
-#include "editor/BinResManager.h"
 #include "editor/PluginEditor.h"
 #include "editor/WholeComponentImage.h"
 #include "processor/PluginProcessor.h"
+#include "ui/BinResManager.h"
 
 #include <cmath>
 #include <limits>

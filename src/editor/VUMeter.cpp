@@ -1,8 +1,8 @@
 #include "editor/VUMeter.h"
 
-#include "editor/BinResManager.h"
-#include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "presets/AskUserAboutDelete.h"
 
-#include "editor/FullClientDialog.h"
 #include "presets/PresetDialogParts.h"
 #include "presets/PresetFiles.h"
+#include "ui/FullClientDialog.h"
 
 namespace cmn
 {

@@ -1,8 +1,8 @@
 #include "presets/AskUserAboutPresetName.h"
 
-#include "editor/FullClientDialog.h"
-#include "editor/PluginLookAndFeel.h"
 #include "presets/PresetDialogParts.h"
+#include "ui/FullClientDialog.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "presets/AskUserAboutSaveChanges.h"
 
-#include "editor/FullClientDialog.h"
 #include "presets/PresetDialogParts.h"
+#include "ui/FullClientDialog.h"
 
 namespace cmn
 {

@@ -1,8 +1,8 @@
 #include "presets/PluginPresetCombo.h"
 
 #include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

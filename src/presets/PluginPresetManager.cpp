@@ -1,6 +1,5 @@
 #include "presets/PluginPresetManager.h"
 
-#include "editor/FullClientDialog.h"
 #include "editor/PluginEditor.h"
 #include "platform/ExternalOpener.h"
 #include "platform/UserFolders.h"
@@ -9,8 +8,9 @@
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PresetFiles.h"
-#include "processor/KestrelonProduct.h"
 #include "processor/PluginProcessor.h"
+#include "product/KestrelonProduct.h"
+#include "ui/FullClientDialog.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

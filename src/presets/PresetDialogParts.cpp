@@ -1,6 +1,6 @@
 #include "presets/PresetDialogParts.h"
 
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn::PresetDialogParts
 {

@@ -1,9 +1,9 @@
 #include "processor/KestrelonProcessor.h"
 
 #include "editor/KestrelonEditor.h"
-#include "processor/KestrelonProduct.h"
-#include "processor/VectorisedSoundChain.h"
 #include "platform/NumberText.h"
+#include "processor/VectorisedSoundChain.h"
+#include "product/KestrelonProduct.h"
 
 #include <cmath>
 

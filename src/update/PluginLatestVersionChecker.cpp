@@ -1,6 +1,6 @@
 #include "update/PluginLatestVersionChecker.h"
 
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 #include "update/ConnectivityProbe.h"
 #include "update/PluginLatestVersionDownloader.h"
 #include "update/PluginLatestVersionUserDialog.h"

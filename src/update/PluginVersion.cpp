@@ -1,6 +1,6 @@
 #include "update/PluginVersion.h"
 
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 
 #include <limits>
 

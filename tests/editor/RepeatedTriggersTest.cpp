@@ -2,13 +2,13 @@
 #include "app/StndlPluginFrameWnd.h"
 #include "editor/DesktopEvents.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedDocumentsDir.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

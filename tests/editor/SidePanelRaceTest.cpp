@@ -1,10 +1,10 @@
 #include "editor/PluginSidePanel.h"
 
 #include "editor/DesktopEvents.h"
-#include "editor/FullClientDialog.h"
 #include "presets/PresetFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingOpener.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

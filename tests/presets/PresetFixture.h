@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/EditorTestSupport.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginToolbar.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedDocumentsDir.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

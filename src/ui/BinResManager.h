@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/EmbeddedResourceTable.h"
+#include "ui/EmbeddedResourceTable.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "editor/FullClientDialog.h"
+#include "ui/FullClientDialog.h"
 
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"

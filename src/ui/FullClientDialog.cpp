@@ -1,8 +1,8 @@
-#include "editor/FullClientDialog.h"
+#include "ui/FullClientDialog.h"
 
-#include "editor/DismissButton.h"
 #include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/DismissButton.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {
