@@ -82,8 +82,13 @@ void StndlPluginClientWnd::setInputMutedNotice (bool muted)
 
 void StndlPluginClientWnd::showAudioSettings()
 {
+    showAudioSettings (*this);
+}
+
+void StndlPluginClientWnd::showAudioSettings (juce::Component& parent)
+{
     if (auto* holder = owner.getPluginHolder())
-        holder->showAudioSettingsDialog (*this);
+        holder->showAudioSettingsDialog (parent);
 }
 
 void StndlPluginClientWnd::takeEditorSize()

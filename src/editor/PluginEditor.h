@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/MainMenuItem.h"
+#include "presets/PluginPresetCombo.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <memory>
@@ -42,7 +43,8 @@ class PluginPresetManager;
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ListBoxModel,
                      public PluginLatestVersionChecker::Listener,
-                     public juce::FileDragAndDropTarget
+                     public juce::FileDragAndDropTarget,
+                     public PluginPresetCombo::Owner
 {
 public:
     class MainMenuHeader;
@@ -74,7 +76,9 @@ public:
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
     bool isInitialisedEditor() const noexcept                   { return isInitialised; }
-    PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
+
+    /** The preset manager, which the toolbar's preset selector hands its picks to. */
+    PluginPresetManager* getPresetManager() const noexcept override { return presetManager.get(); }
 
     //==============================================================================
     /** The preset operations the toolbar uses; each does nothing or answers false

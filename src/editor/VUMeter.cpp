@@ -65,6 +65,11 @@ float VUMeter::VolumeSlider::getScaledThumbWidth() const noexcept
     return (float) thumbImage.getWidth() * (float) getHeight() / (float) thumbImage.getHeight();
 }
 
+int VUMeter::VolumeSlider::getThumbRadius() const
+{
+    return juce::roundToInt (getScaledThumbWidth() * 0.5f);
+}
+
 void VUMeter::VolumeSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
     setValue (zeroDecibelValue, juce::sendNotificationAsync);

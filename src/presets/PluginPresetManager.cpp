@@ -1,6 +1,5 @@
 #include "presets/PluginPresetManager.h"
 
-#include "editor/PluginEditor.h"
 #include "platform/ExternalOpener.h"
 #include "platform/UserFolders.h"
 #include "presets/AskUserAboutDelete.h"
@@ -482,7 +481,7 @@ void PluginPresetManager::selectPreset (int itemId)
         return;
     }
 
-    if (auto* editor = combo->findParentComponentOfClass<PluginEditor>())
+    if (auto* editor = getEditor())
         FullClientDialog::show (*editor, "Preset has changes",
                                 std::make_unique<AskUserAboutSaveChanges> (*this, itemId, ! isCurrentPresetUser()),
                                 dialogDim);

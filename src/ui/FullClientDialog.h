@@ -11,29 +11,15 @@ namespace cmn
 
 class DismissButton;
 
-/** How a FullClientDialog behaves. */
+/** How a FullClientDialog looks. */
 struct FullClientDialogOptions
 {
     /** Greater than 0: a grey veil covers the parent behind the card. */
     float dim = 0.25f;
-
-    /** The card has a Dismiss button in its title strip. */
-    bool showDismiss = true;
-
-    /** With showDismiss: Escape, a click outside the card and an input attempt
-        elsewhere close the dialog, and the editor itself still receives events. */
-    bool closeOnOutsideClick = true;
 };
 
 /** The command a FullClientDialog closes on; contents post it to close their dialog. */
 constexpr int closeCommandId = 0x3E93FE4B;
-
-/** Marker for components that keep receiving events while a dialog is open. */
-class IDraggableComponent
-{
-public:
-    virtual ~IDraggableComponent() = default;
-};
 
 /**
     A modal dialog drawn inside an existing component (the editor or the client
@@ -75,6 +61,10 @@ public:
 
     /** Posts closeCommandId to the dialog. */
     static void close (FullClientDialog& dialog);
+
+    /** Lets the component itself (not its children) keep receiving events while a
+        dialog is open, as alert windows do; the editor marks itself so. */
+    static void letEventsThrough (juce::Component& component);
 
     /** The dialog open in the component's window: shown, and not yet closed. */
     static FullClientDialog* findOpenDialog (const juce::Component& anyComponentInWindow);
