@@ -75,7 +75,6 @@ public:
     PluginPromoBar* getPromoBar() const noexcept                { return promoBar.get(); }
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
-    bool isInitialisedEditor() const noexcept                   { return isInitialised; }
 
     /** The preset manager, which the toolbar's preset selector hands its picks to. */
     PluginPresetManager* getPresetManager() const noexcept override { return presetManager.get(); }
@@ -142,7 +141,6 @@ public:
     //==============================================================================
     /** Selects the window's rendering engine; 10 selects none. */
     void setRenderMode (int mode);
-    int getRenderMode() const noexcept                          { return renderMode; }
 
     /** The short name of the engine in use: "SFT" for the software renderer. */
     const juce::String& getRenderName() const noexcept          { return renderName; }
