@@ -9,9 +9,9 @@ namespace cmn
 class StndlPluginFrameWnd;
 
 /**
-    The main window's content: hosts the processor's editor, follows its size,
-    shows the input-muted notice, gives the main window its icon and is the
-    editor's stand-alone host.
+    The stand-alone plug-in client window: the main window's content. It hosts the
+    processor's editor, follows its size, shows the input-muted notice, gives the
+    main window its icon and is the editor's stand-alone host.
 */
 class StndlPluginClientWnd : public juce::Component,
                              public StandaloneHost,

@@ -6,9 +6,9 @@
 
 //==============================================================================
 /**
-    Kestrelon's pedal face: seven knobs (drive, blend, the four tone bands and level)
-    on the panel image. "overdrive" and the framework's level and bypass parameters
-    have no knob here.
+    Kestrelon's control panel, the pedal face: seven knobs (drive, blend, the four
+    tone bands and level) on the panel image. "overdrive" and the framework's level
+    and bypass parameters have no knob here.
 */
 class KestrelonCtrlPanel : public cmn::PluginControlPanel
 {

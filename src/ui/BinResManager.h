@@ -9,7 +9,8 @@
 namespace cmn
 {
 
-/** Hands out the numbered images and icons compiled into the program.
+/** The binary resource manager: hands out the numbered images and icons compiled
+    into the program.
 
     Every operation is static and keeps no state: decoded images, drawables and
     parsed elements belong to the caller. Ids outside 1..33 give null, -1 or false.

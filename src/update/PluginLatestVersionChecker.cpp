@@ -40,7 +40,7 @@ juce::String PluginLatestVersionChecker::getApplicationName()
 }
 
 PluginLatestVersionChecker::PluginLatestVersionChecker (const juce::String& url)
-    : juce::Thread ("VersionCheker"),
+    : juce::Thread ("VersionChecker"),
       requestUrl (url),
       latestVersion (getCurrentVersion())
 {
