@@ -153,7 +153,7 @@ FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String&
     addAndMakeVisible (*content);
     setBounds (parent.getLocalBounds());
     lastBounds = getLocalBounds();
-    centreContent();
+    placeContent();
 
     setAlwaysOnTop (true);
     setVisible (true);
@@ -190,6 +190,12 @@ void FullClientDialog::detachFromParent()
 
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
+}
+
+void FullClientDialog::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (wasResized && &component == watchedParent.getComponent())
+        setBounds (component.getLocalBounds());
 }
 
 void FullClientDialog::componentBeingDeleted (juce::Component& component)
@@ -251,7 +257,10 @@ void FullClientDialog::mouseDown (const juce::MouseEvent& e)
 void FullClientDialog::mouseDrag (const juce::MouseEvent& e)
 {
     if (isDragging && content != nullptr)
+    {
         dragger.dragComponent (content.get(), e, &constrainer);
+        draggedOffset = content->getBounds().getCentre() - getLocalBounds().getCentre();
+    }
 }
 
 void FullClientDialog::mouseUp (const juce::MouseEvent&)
@@ -270,18 +279,22 @@ void FullClientDialog::resized()
     if (getLocalBounds() != lastBounds)
     {
         lastBounds = getLocalBounds();
-        centreContent();
+        placeContent();
     }
 
     updateCardGeometry();
 }
 
-void FullClientDialog::centreContent()
+void FullClientDialog::placeContent()
 {
     if (content == nullptr)
         return;
 
-    content->setCentrePosition (getLocalBounds().getCentre());
+    // Centred, or as far aside as the user dragged it; inside the dialog as a drag
+    // keeps it, and the margin wins for a content too large.
+    const auto area = content->getBounds().withCentre (getLocalBounds().getCentre() + draggedOffset);
+    content->setTopLeftPosition (juce::jmin (area.getX(), getWidth() - area.getWidth()),
+                                 juce::jmin (area.getY(), getHeight() - area.getHeight()));
     keepContentInsideMargin();
 }
 

@@ -27,7 +27,9 @@ constexpr int closeCommandId = 0x3E93FE4B;
 
     It covers its parent with a light grey veil and draws a card around its
     content: a drop shadow, a title strip with a Dismiss button and a rounded
-    outline. The card can be dragged inside the parent. It closes on Escape, on a
+    outline. The card can be dragged inside the parent. The dialog follows the
+    parent's size; the card keeps its place relative to the middle (centred, or
+    as far aside as the user dragged it), inside the parent. It closes on Escape, on a
     click outside the card, on an attempt to use the rest of the program, and when
     its content posts closeCommandId (see closeEnclosingDialog). Closing is always
     posted, so it happens on the message loop's next turn, after the event that
@@ -112,10 +114,11 @@ public:
 private:
     class Callback;
 
-    void centreContent();
+    void placeContent();
     void keepContentInsideMargin();
     void updateCardGeometry();
     void renderShadowImage();
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component&) override;
     void detachFromParent();
 
@@ -128,6 +131,7 @@ private:
     juce::Path framePath;
     juce::Image shadowImage;
     bool isDragging = false;
+    juce::Point<int> draggedOffset;   // the content's centre from the dialog's, as last dragged
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
     juce::Component::SafePointer<juce::Component> watchedParent;
