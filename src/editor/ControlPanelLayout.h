@@ -93,10 +93,11 @@ struct ControlPanelLayout
         juce::Rectangle<int> valueBox;
     };
 
-    /** Where a knob of width x height turns and where its value box lies. The box is
-        3/4 of the asked width (3/4 of that again beside the knob), limited to the knob
-        less 30 pixels beside it or 15 below and above; a box on the right is centred
-        in the strip right of a height x height square. Halves round to even. */
+    /** Where a knob of width x height turns and where its value box lies. The asked
+        box size is first limited to the knob less 30 pixels across (box beside it) or
+        15 down (box below or above); the box is then 3/4 of that width, and beside the
+        knob 3/4 of that again, halves rounding to even. A box on the right is centred
+        in the strip right of a height x height square. */
     static KnobAreas layOutKnob (ValueBoxSide side, int width, int height,
                                  int boxWidth = valueBoxWidth, int boxHeight = valueBoxHeight) noexcept
     {
