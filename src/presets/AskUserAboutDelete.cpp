@@ -1,8 +1,8 @@
 #include "presets/AskUserAboutDelete.h"
 
 #include "editor/FullClientDialog.h"
-#include "presets/PresetDialogParts.h"
 #include "presets/PresetFiles.h"
+#include "ui/DialogParts.h"
 
 namespace cmn
 {
@@ -49,12 +49,12 @@ juce::String PluginPresetManager::AskUserAboutDelete::getQuestion() const
 
 void PluginPresetManager::AskUserAboutDelete::paint (juce::Graphics& g)
 {
-    PresetDialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 2, 1.0f);
+    DialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 2, 1.0f);
 }
 
 void PluginPresetManager::AskUserAboutDelete::resized()
 {
-    PresetDialogParts::layoutButtonRow (PresetDialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
-                                        { &okButton, &cancelButton });
+    DialogParts::layoutButtonRow (DialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
+                                  { &okButton, &cancelButton });
 }
 } // namespace cmn

@@ -2,7 +2,7 @@
 
 #include "editor/FullClientDialog.h"
 #include "editor/PluginLookAndFeel.h"
-#include "presets/PresetDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <cmath>
 
@@ -78,16 +78,16 @@ void PluginPresetManager::AskUserAboutPresetName::confirm()
 
 void PluginPresetManager::AskUserAboutPresetName::paint (juce::Graphics& g)
 {
-    PresetDialogParts::paintBackground (g);
+    DialogParts::paintBackground (g);
 }
 
 void PluginPresetManager::AskUserAboutPresetName::resized()
 {
-    const auto area = PresetDialogParts::getWorkArea (getWidth(), getHeight());
-    PresetDialogParts::layoutButtonRow (area, buttonUnits, { &okButton, &cancelButton });
+    const auto area = DialogParts::getWorkArea (getWidth(), getHeight());
+    DialogParts::layoutButtonRow (area, buttonUnits, { &okButton, &cancelButton });
 
     const auto rowHeight = (int) std::nearbyint (PluginLookAndFeel::getInstance()->mainFont.getHeight() * 1.7f);
-    const auto above = area.getHeight() - PresetDialogParts::getButtonRowHeight (area);
+    const auto above = area.getHeight() - DialogParts::getButtonRowHeight (area);
     const auto spare = (above - 2 * rowHeight) / 4;
 
     auto block = juce::Rectangle<int> (area.getX(), area.getY() + spare, area.getWidth(), juce::jmax (0, above - 2 * spare));

@@ -1,7 +1,7 @@
 #include "presets/AskUserAboutSaveChanges.h"
 
 #include "editor/FullClientDialog.h"
-#include "presets/PresetDialogParts.h"
+#include "ui/DialogParts.h"
 
 namespace cmn
 {
@@ -65,12 +65,12 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
 
 void PluginPresetManager::AskUserAboutSaveChanges::paint (juce::Graphics& g)
 {
-    PresetDialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 1, 0.0f);
+    DialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 1, 0.0f);
 }
 
 void PluginPresetManager::AskUserAboutSaveChanges::resized()
 {
-    PresetDialogParts::layoutButtonRow (PresetDialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
-                                        { &yesButton, &noButton, &cancelButton });
+    DialogParts::layoutButtonRow (DialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
+                                  { &yesButton, &noButton, &cancelButton });
 }
 } // namespace cmn

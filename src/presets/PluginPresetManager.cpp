@@ -3,6 +3,7 @@
 #include "editor/FullClientDialog.h"
 #include "editor/PluginEditor.h"
 #include "platform/ExternalOpener.h"
+#include "platform/PathKind.h"
 #include "platform/UserFolders.h"
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
@@ -176,7 +177,7 @@ std::unique_ptr<juce::XmlElement> PluginPresetManager::createPresetXml (const ju
 
 bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, const juce::File& file, bool failIfExists)
 {
-    if (failIfExists && PresetFiles::pathIsTaken (file))
+    if (failIfExists && pathIsTaken (file))
         return false;
 
     if (PresetFiles::writeXmlFileAtomically (element, file, false))
@@ -786,7 +787,7 @@ void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
     {
         // Only regular files: a pipe or a device with the extension is never opened.
         if (! hasPresetExtension (path) || ! juce::File::isAbsolutePath (path)
-            || ! PresetFiles::isRegularFile (juce::File (path)))
+            || ! isRegularFile (juce::File (path)))
             continue;
 
         juce::XmlElement node (getPresetNodeTag());

@@ -1,6 +1,7 @@
 #include "presets/PresetFixture.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/PathKind.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
 
@@ -167,7 +168,7 @@ TEST_P (HostilePresetTest, TheScanAndTheImportLoadNothingHarmfulAndTheOthersStil
 
     const auto bad = presetFolder.getChildFile ("Hostile/bad.kstl_preset");
 
-    if (PresetFiles::pathIsTaken (bad))
+    if (cmn::pathIsTaken (bad))
     {
         manager().importPresetFiles ({ bad.getFullPathName() });
         kestrelon::test::runMessageLoopFor (30);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -133,6 +134,18 @@ TEST (DownloaderNames, CollisionsGetNumberedNames)
     }
 
     EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "", 0).getFileName(), "Kestrelon10");
+    folder.deleteRecursively();
+}
+
+TEST (DownloaderNames, ADanglingLinkTakesItsName)
+{
+    // Writing never follows a link, so a link's name is not free even where it leads nowhere.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kestrelon-names-test-" + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::symlink ("nowhere", folder.getChildFile ("Kestrelon10.exe").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "exe", 0).getFileName(), "Kestrelon10_1.exe");
     folder.deleteRecursively();
 }
 

@@ -31,14 +31,15 @@ juce::Component* findChild (juce::Component& parent, const juce::String& name)
     return nullptr;
 }
 
-TEST (UpdateMessage, LayoutOfTheMessageIconAndOkButton)
+// The disc and the text beside it are the question layout of tests/ui/DialogPartsTest.
+TEST (UpdateMessage, LayoutOfTheOkButton)
 {
-    struct Case { int width, height; Rect button, icon, text; };
+    struct Case { int width, height; Rect button; };
 
     const Case cases[] {
-        { 500, 200, { 182, 166, 129, 24 }, { 33, 33, 94, 94 }, { 150, 30, 340, 100 } },
-        { 100, 30, { 38, 10, 21, 10 }, { 10, 10, 0, 0 }, { 10, 30, 80, 0 } },
-        { 10, 10, { 10, 10, 0, 0 }, { 10, 10, 0, 0 }, { 10, 30, 0, 0 } },
+        { 500, 200, { 182, 166, 129, 24 } },
+        { 100, 30, { 38, 10, 21, 10 } },
+        { 10, 10, { 10, 10, 0, 0 } },
     };
 
     for (const auto& c : cases)
@@ -46,8 +47,6 @@ TEST (UpdateMessage, LayoutOfTheMessageIconAndOkButton)
         VersionIsAppOfDateDialog dialog (nullptr, "text");
         dialog.setSize (c.width, c.height);
         EXPECT_EQ (dialog.getOkButton().getBounds(), c.button) << c.width << "x" << c.height;
-        EXPECT_EQ (VersionIsAppOfDateDialog::getIconArea (c.width, c.height), c.icon) << c.width << "x" << c.height;
-        EXPECT_EQ (VersionIsAppOfDateDialog::getTextArea (c.width, c.height), c.text) << c.width << "x" << c.height;
     }
 
     VersionIsAppOfDateDialog dialog (nullptr, "text");
