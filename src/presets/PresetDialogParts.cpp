@@ -29,7 +29,7 @@ int getButtonRowHeight (juce::Rectangle<int> workArea)
     return juce::jmin (workArea.getHeight(), buttonRowHeight);
 }
 
-void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor, std::initializer_list<juce::Component*> buttons)
+void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor, const juce::Array<juce::Component*>& buttons)
 {
     auto row = workArea.removeFromBottom (getButtonRowHeight (workArea));
     const auto unit = row.getWidth() / unitDivisor;

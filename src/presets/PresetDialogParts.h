@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <initializer_list>
-
 namespace cmn::PresetDialogParts
 {
 /** The dialogs' working area: the whole dialog less 10 pixels on every side. */
@@ -15,7 +13,7 @@ int getButtonRowHeight (juce::Rectangle<int> workArea);
 /** Lays the buttons out along the bottom of the working area: with the unit
     workArea.width / unitDivisor, a gap of 2 units, then each button 3 units wide
     with one unit between them, each limited to what is left of the row. */
-void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor, std::initializer_list<juce::Component*> buttons);
+void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor, const juce::Array<juce::Component*>& buttons);
 
 /** The question dialogs' icon rectangle and text rectangle for a dialog size. */
 juce::Rectangle<int> getQuestionIconArea (int width, int height);
