@@ -33,16 +33,11 @@ PresetFolder::PresetFolder (const juce::String& subPath)
 {
 }
 
-juce::String PresetFolder::getPresetFileExtension()
-{
-    return KestrelonProduct::presetFileExtension;
-}
-
 bool PresetFolder::hasPresetExtension (const juce::String& path)
 {
     const auto name = path.fromLastOccurrenceOf ("/", false, false);
     const auto dot = name.lastIndexOfChar ('.');
-    return dot >= 0 && name.substring (dot).equalsIgnoreCase (getPresetFileExtension());
+    return dot >= 0 && name.substring (dot).equalsIgnoreCase (KestrelonProduct::presetFileExtension);
 }
 
 //==============================================================================
@@ -58,7 +53,7 @@ juce::File PresetFolder::createNewUserFile (const juce::String& presetName) cons
 {
     const auto userFolder = folder.getChildFile (userFolderName);
     userFolder.createDirectory();
-    return PresetFiles::createNonexistentFile (userFolder, presetName, getPresetFileExtension());
+    return PresetFiles::createNonexistentFile (userFolder, presetName, KestrelonProduct::presetFileExtension);
 }
 
 bool PresetFolder::isUserFile (const juce::File& file) const

@@ -34,11 +34,8 @@ public:
     static const juce::String nameAttribute;     // "preset_name"
     static const juce::String userFolderName;    // "User"
 
-    /** The extension of preset files, ".kstl_preset". */
-    static juce::String getPresetFileExtension();
-
     /** True when the path's extension, the text from the last dot after the last
-        separator, is the preset extension, ignoring case. */
+        separator, is the extension of preset files (".kstl_preset"), ignoring case. */
     static bool hasPresetExtension (const juce::String& path);
 
     //==============================================================================

@@ -65,9 +65,6 @@ public:
         when there is none. */
     const juce::XmlElement* findPresetNode (int itemId) const;
 
-    /** True when a preset in the list has the name, ignoring case. */
-    bool presetNameExists (const juce::String& name) const;
-
     /** A name that no preset in the list has yet (ignoring case): Bass, Bass(1)... */
     juce::String makeUniquePresetName (const juce::String& name) const;
 
@@ -81,6 +78,9 @@ public:
     void fillSelector (juce::ComboBox& selector) const;
 
 private:
+    /** True when a preset in the list has the name, ignoring case. */
+    bool presetNameExists (const juce::String& name) const;
+
     void appendDefaultPreset();
     void scanFolder (juce::XmlElement& node, const juce::File& folder, bool isUser, int depth);
     void fillMenu (const juce::XmlElement& node, juce::ComboBox& selector, int& added, int& selected) const;
