@@ -5,29 +5,17 @@
 
 namespace cmn
 {
-namespace
-{
-constexpr int dialogWidth = 600;
-constexpr int dialogHeight = 180;
-constexpr int buttonUnits = 15;
-} // namespace
-
 PluginPresetManager::AskUserAboutSaveChanges::AskUserAboutSaveChanges (PluginPresetManager& owner,
                                                                        int targetId, bool asNew)
-    : manager (&owner),
+    : PresetDialog (owner, buttonUnits),
       presetCombo (owner.getPresetCombo()),
       targetItemId (targetId),
       saveAsNew (asNew)
 {
     yesButton.onClick = [this] { answerYes(); };
-    addAndMakeVisible (yesButton);
-
     noButton.onClick = [this] { answerNo(); };
-    addAndMakeVisible (noButton);
 
-    cancelButton.onClick = [this] { closeEnclosingDialog (*this); };
-    addAndMakeVisible (cancelButton);
-
+    addButtonRow ({ &yesButton, &noButton });
     setSize (dialogWidth, dialogHeight);
 }
 
@@ -40,12 +28,9 @@ juce::String PluginPresetManager::AskUserAboutSaveChanges::getQuestion() const
 
 void PluginPresetManager::AskUserAboutSaveChanges::answerYes()
 {
-    closeEnclosingDialog (*this);
-
-    juce::MessageManager::callAsync ([weakManager = manager, target = targetItemId, asNew = saveAsNew]
+    closeThenPost ([target = targetItemId, asNew = saveAsNew] (PluginPresetManager& owner)
     {
-        if (weakManager != nullptr)
-            weakManager->saveChangesThenSelect (target, asNew);
+        owner.saveChangesThenSelect (target, asNew);
     });
 }
 
@@ -66,11 +51,5 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
 void PluginPresetManager::AskUserAboutSaveChanges::paint (juce::Graphics& g)
 {
     DialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 1, 0.0f);
-}
-
-void PluginPresetManager::AskUserAboutSaveChanges::resized()
-{
-    DialogParts::layoutButtonRow (DialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
-                                  { &yesButton, &noButton, &cancelButton });
 }
 } // namespace cmn

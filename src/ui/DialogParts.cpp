@@ -30,7 +30,7 @@ int getButtonRowHeight (juce::Rectangle<int> workArea)
 }
 
 void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor,
-                      std::initializer_list<juce::Component*> buttons, int leadingUnits)
+                      const juce::Array<juce::Component*>& buttons, int leadingUnits)
 {
     auto row = workArea.removeFromBottom (getButtonRowHeight (workArea));
     const auto unit = row.getWidth() / unitDivisor;

@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <initializer_list>
-
 /** The parts the small overlay dialogs share (the preset questions and name entry,
     the update check's messages): their working area and button row, and the question
     layout with its disc. */
@@ -19,7 +17,7 @@ int getButtonRowHeight (juce::Rectangle<int> workArea);
     workArea.width / unitDivisor, a gap of leadingUnits units, then each button 3
     units wide with one unit between them, each limited to what is left of the row. */
 void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor,
-                      std::initializer_list<juce::Component*> buttons, int leadingUnits = 2);
+                      const juce::Array<juce::Component*>& buttons, int leadingUnits = 2);
 
 /** A question dialog's icon rectangle (the disc) and text rectangle for a dialog size. */
 juce::Rectangle<int> getQuestionIconArea (int width, int height);

@@ -128,17 +128,17 @@ protected:
     /** Loads every preset of the list and checks what reaches the parameters. */
     void loadEverything()
     {
-        for (int id = 1; id <= manager().getItemCounter(); ++id)
+        for (int id = 1; id <= presetList().getItemCounter(); ++id)
         {
             manager().loadPresetByItemId (id);
             expectSafeParameters();
 
             cmn::PresetListEntry entry;
 
-            if (manager().findPresetByItemId (id, entry))
+            if (presetList().findPresetByItemId (id, entry))
             {
-                EXPECT_FALSE (entry.preset_name.contains ("root:")) << id;
-                EXPECT_LT (entry.preset_name.length(), 1000) << id;
+                EXPECT_FALSE (entry.presetName.contains ("root:")) << id;
+                EXPECT_LT (entry.presetName.length(), 1000) << id;
             }
         }
     }

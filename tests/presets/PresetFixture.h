@@ -5,6 +5,7 @@
 #include "editor/PluginToolbar.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
+#include "presets/PresetList.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedDocumentsDir.h"
 
@@ -43,6 +44,7 @@ protected:
     }
 
     cmn::PluginPresetManager& manager() const    { return *editor->getPresetManager(); }
+    const cmn::PresetList& presetList() const     { return manager().getPresetList(); }
     cmn::PluginPresetCombo* combo() const         { return editor->getToolbar()->getPresetCombo(); }
 
     /** A preset file at a path under the preset folder: tag, uid, name, and every
@@ -93,7 +95,7 @@ protected:
     cmn::PresetListEntry entryOf (const juce::String& uid) const
     {
         cmn::PresetListEntry entry;
-        manager().findPresetByUid (uid, entry);
+        presetList().findPresetByUid (uid, entry);
         return entry;
     }
 
