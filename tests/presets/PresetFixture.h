@@ -6,6 +6,7 @@
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        runMessageLoopUntilNoneIsModal();
     }
 
     /** Makes the editor, which scans the folder. */

@@ -7,6 +7,7 @@
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PresetFiles.h"
 #include "support/RecordingOpener.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace
 using cmn::PluginPresetManager;
 using kestrelon::test::PresetFixture;
 using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::TemporaryFolder;
 
 using SaveChanges = PluginPresetManager::AskUserAboutSaveChanges;
 using PresetName = PluginPresetManager::AskUserAboutPresetName;
@@ -472,8 +474,8 @@ TEST_F (PresetManagerTest, WhatAPresetFileHoldsInsideNeverPosesAsAnotherPreset)
 //==============================================================================
 TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast)
 {
-    const juce::TemporaryFile dropFolder;
-    ASSERT_TRUE (dropFolder.getFile().createDirectory());
+    const TemporaryFolder dropFolder;
+    ASSERT_TRUE (dropFolder.getFile().isDirectory());
     const auto drop = [&] (const juce::String& name, const juce::String& text)
     {
         auto file = dropFolder.getFile().getChildFile (name);
@@ -557,7 +559,7 @@ TEST_F (PresetManagerTest, ClosingTheEditorWithADialogOpenIsSafe)
     ASSERT_NE (openDialog<PresetName>(), nullptr);
     editor.reset();
     settle();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (kestrelon::test::numModalComponents(), 0);
 }
 
 TEST_F (PresetManagerTest, AnOpenDialogGoesBeforeTheEditorsMembers)

@@ -17,11 +17,6 @@ using cmn::PluginLatestVersionUserDialog;
 using cmn::VersionIsAppOfDateDialog;
 using Rect = juce::Rectangle<int>;
 
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 juce::Component* findChild (juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
@@ -135,15 +130,7 @@ TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
     EXPECT_GT (rowsWithText, 40);
 }
 
-class UpdateMessageOverEditor  : public EditorFixture
-{
-protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessageLoopUntil ([] { return numModalComponents() == 0; });
-    }
-};
+class UpdateMessageOverEditor  : public EditorFixture {};
 
 TEST_F (UpdateMessageOverEditor, ShowsInTheOverlayHostAndItsOkClosesIt)
 {
