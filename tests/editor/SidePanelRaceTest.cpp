@@ -4,6 +4,7 @@
 #include "editor/FullClientDialog.h"
 #include "presets/PresetFixture.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/RecordingOpener.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,9 @@
 
 namespace
 {
+using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopUntil;
 using kestrelon::test::runPostedMessages;
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
 
 juce::ComponentAnimator& animator()
 {

@@ -4,6 +4,7 @@
 #include "platform/PathKind.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace
 {
 using cmn::PluginPresetManager;
 using kestrelon::test::PresetFixture;
+using kestrelon::test::TemporaryFolder;
 
 namespace PresetFiles = cmn::PresetFiles;
 
@@ -242,9 +244,9 @@ bool waitForFirstSave (int doneFd)
 
 TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 {
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
     const auto target = folder.getChildFile ("Bass.kstl_preset");
 
     // Long values make each write take long enough to be cut in the middle.
@@ -301,7 +303,5 @@ TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 
     PresetFiles::removeSaveLeftovers (folder);
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*"), juce::Array<juce::File> { target });
-
-    folder.deleteRecursively();
 }
 } // namespace

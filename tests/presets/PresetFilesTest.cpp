@@ -4,6 +4,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolder.h"
 #include "support/ChildProcesses.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace
 {
 using cmn::PresetFolder;
 using kestrelon::test::PresetFixture;
+using kestrelon::test::TemporaryFolder;
 
 namespace PresetFiles = cmn::PresetFiles;
 
@@ -162,9 +164,9 @@ TEST (PresetFileNames, StayWithinTheFileSystemLimitAndInTheirFolder)
         EXPECT_TRUE (name.startsWith (stem));
     }
 
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
 
     for (const auto& [name, expected] : cases)
     {
@@ -183,7 +185,6 @@ TEST (PresetFileNames, StayWithinTheFileSystemLimitAndInTheirFolder)
     const auto longFile = PresetFiles::createNonexistentFile (folder, longEmoji, ext);
     EXPECT_TRUE (longFile.create());
     EXPECT_TRUE (PresetFiles::createNonexistentFile (folder, longEmoji, ext).create());
-    folder.deleteRecursively();
 }
 
 TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
@@ -223,9 +224,9 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
 
 TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
 {
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
     const auto target = folder.getChildFile ("Bass.kstl_preset");
 
     juce::XmlElement element ("Vexmora-Kestrelon");
@@ -251,13 +252,12 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
 
     // A folder that is gone fails cleanly.
     EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));
-    folder.deleteRecursively();
 }
 //==============================================================================
 TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolders)
 {
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
 
     // In the order expected: a file by its name without the extension, ignoring
     // case, then exact; a folder by its whole name; on a tie the whole names decide.
@@ -287,7 +287,6 @@ TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolder
         expected.add (entry.first);
 
     EXPECT_EQ (listed, expected);
-    folder.deleteRecursively();
 }
 
 TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSave)

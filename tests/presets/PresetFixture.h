@@ -7,6 +7,7 @@
 #include "presets/PluginPresetManager.h"
 #include "presets/PresetList.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        runMessageLoopUntilNoneIsModal();
     }
 
     /** Makes the editor, which scans the folder. */

@@ -8,6 +8,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolder.h"
 #include "support/RecordingOpener.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using cmn::PluginPresetManager;
 using cmn::PresetFolder;
 using kestrelon::test::PresetFixture;
 using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::TemporaryFolder;
 
 using SaveChanges = PluginPresetManager::AskUserAboutSaveChanges;
 using PresetName = PluginPresetManager::AskUserAboutPresetName;
@@ -474,8 +476,8 @@ TEST_F (PresetManagerTest, WhatAPresetFileHoldsInsideNeverPosesAsAnotherPreset)
 //==============================================================================
 TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast)
 {
-    const juce::TemporaryFile dropFolder;
-    ASSERT_TRUE (dropFolder.getFile().createDirectory());
+    const TemporaryFolder dropFolder;
+    ASSERT_TRUE (dropFolder.getFile().isDirectory());
     const auto drop = [&] (const juce::String& name, const juce::String& text)
     {
         auto file = dropFolder.getFile().getChildFile (name);
@@ -559,7 +561,7 @@ TEST_F (PresetManagerTest, ClosingTheEditorWithADialogOpenIsSafe)
     ASSERT_NE (openDialog<PresetName>(), nullptr);
     editor.reset();
     settle();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (kestrelon::test::numModalComponents(), 0);
 }
 
 TEST_F (PresetManagerTest, AnOpenDialogGoesBeforeTheEditorsMembers)

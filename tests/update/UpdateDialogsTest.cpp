@@ -17,11 +17,6 @@ using cmn::PluginLatestVersionUserDialog;
 using cmn::VersionIsAppOfDateDialog;
 using Rect = juce::Rectangle<int>;
 
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 juce::Component* findChild (juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
@@ -54,16 +49,6 @@ TEST (UpdateMessage, LayoutOfTheOkButton)
     EXPECT_EQ (dialog.getOkButton().getButtonText(), "Ok");
 }
 
-TEST (UpdateMessage, TheTwoMessagesReadAsWritten)
-{
-    EXPECT_EQ (VersionIsAppOfDateDialog::getUpToDateText(),
-               "The current version of \"Vexmora-Kestrelon\" is up to date.");
-    EXPECT_EQ (VersionIsAppOfDateDialog::getNoInternetText(),
-               "No internet sites seem to be accessible from your computer. Before trying again, please check that "
-               "your network is working correctly, and make sure that any firewall/security software installed on "
-               "your machine isn't blocking your web connection.");
-}
-
 /** The lines of laid-out glyphs, from the top: glyphs on one baseline are one line. */
 std::vector<juce::String> linesOf (juce::GlyphArrangement glyphs)
 {
@@ -78,6 +63,30 @@ std::vector<juce::String> linesOf (juce::GlyphArrangement glyphs)
         lines.push_back (text);
 
     return lines;
+}
+
+// What the player reads in the message: every word drawn, none cut off or lost to the
+// lines' limit, in the product's wording (the lines broken at blanks).
+TEST (UpdateMessage, EachMessageIsReadWholeInItsWording)
+{
+    const std::pair<juce::String, juce::String> messages[] {
+        { VersionIsAppOfDateDialog::getUpToDateText(), "The current version of \"Vexmora-Kestrelon\" is up to date." },
+        { VersionIsAppOfDateDialog::getNoInternetText(),
+          "No internet sites seem to be accessible from your computer. Before trying again, please check that "
+          "your network is working correctly, and make sure that any firewall/security software installed on "
+          "your machine isn't blocking your web connection." },
+    };
+
+    for (const auto& [text, wording] : messages)
+    {
+        const auto lines = linesOf (VersionIsAppOfDateDialog::layOutMessage (text, 500, 200));
+        juce::StringArray read;
+
+        for (const auto& line : lines)
+            read.add (line.replace (juce::String::charToString (0x2011), "-"));
+
+        EXPECT_EQ (read.joinIntoString (" "), wording) << lines.size() << " lines";
+    }
 }
 
 TEST (UpdateMessage, TheUpToDateMessageKeepsTheApplicationsNameWholeOnOneLine)
@@ -134,15 +143,7 @@ TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
     EXPECT_GT (rowsWithText, 40);
 }
 
-class UpdateMessageOverEditor  : public EditorFixture
-{
-protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessageLoopUntil ([] { return numModalComponents() == 0; });
-    }
-};
+class UpdateMessageOverEditor  : public EditorFixture {};
 
 TEST_F (UpdateMessageOverEditor, ShowsInTheOverlayHostAndItsOkClosesIt)
 {
