@@ -14,5 +14,5 @@ fi
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DKESTRELON_BUILD_TESTS=OFF -DKESTRELON_BUILD_BENCH=OFF
-cmake --build build/release -j "$(nproc)"
+cmake --build build/release -j "${KESTRELON_JOBS:-$(nproc)}"
 exec build/release/src/kestrelon "$@"

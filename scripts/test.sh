@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Kestrelon under AddressSanitizer + UndefinedBehaviorSanitizer and
 # under ThreadSanitizer, then runs every test (the threaded ones in both).
+# KESTRELON_JOBS: compile jobs and tests run at once (default: the number of CPUs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 [ "${KESTRELON_SKIP_DEPS:-0}" = 1 ] || scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${KESTRELON_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -2,21 +2,23 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "editor/KestrelonPanelLayout.h"
+
 namespace artgen
 {
 
 /** Where the program puts each knob and value box on the control panel, worked out
-    the way the program lays them out, so the face can print its wells and windows
-    exactly under them.
+    with the program's own table and layout rules, so the face can print its wells
+    and windows exactly under them.
 
-    The program shows the face at 0.4 of its size; positions are worked out on that
-    panel and then mapped back onto the face image.
+    The program shows the face at a fraction of its size; positions are worked out on
+    that panel and then mapped back onto the face image.
 */
 class PanelLayout
 {
 public:
-    static constexpr int faceWidth = 2133;
-    static constexpr int faceHeight = 514;
+    static constexpr int faceWidth = KestrelonPanelLayout::faceWidth;
+    static constexpr int faceHeight = KestrelonPanelLayout::faceHeight;
 
     /** Film-strip frames and the knob's travel. */
     static constexpr int knobFrameSize = 64;
@@ -42,14 +44,7 @@ public:
     static constexpr float endAngle = juce::MathConstants<float>::pi * 2.8f;
 
 private:
-    struct Placement
-    {
-        const char* label;
-        double x, y, w, h;
-        int dx, dy;
-    };
-
-    static Knob layOut (const Placement& placement, int panelWidth, int panelHeight);
+    static Knob layOut (const KestrelonPanelLayout::Knob& knob, juce::Rectangle<int> panel);
 };
 
 } // namespace artgen

@@ -1,10 +1,9 @@
 #include "app/SettingsFileGuard.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/PathKind.h"
 #include "platform/SafeFileReader.h"
 #include "platform/SafeXmlReader.h"
-
-#include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
@@ -66,20 +65,6 @@ std::optional<juce::String> valueTextOf (const juce::XmlElement& value)
     }
 
     return value.getStringAttribute (valueAttribute);
-}
-
-/** A regular file, or a link to one (settings kept with other dot-files often are):
-    read through the link; a save then puts a plain file in the link's place. */
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
-bool existsAtAll (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
 bool sameBytes (const std::vector<char>& bytes, const juce::String& text)
@@ -161,7 +146,7 @@ juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::T
     const auto base = settingsFile.getFileName() + ".bad-" + when.formatted ("%Y%m%d-%H%M%S");
     auto aside = settingsFile.getSiblingFile (base);
 
-    for (int n = 2; existsAtAll (aside); ++n)
+    for (int n = 2; pathIsTaken (aside); ++n)
         aside = settingsFile.getSiblingFile (base + "-" + juce::String (n));
 
     return aside;
@@ -169,7 +154,9 @@ juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::T
 
 SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settingsFile)
 {
-    if (! existsAtAll (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))
+    // A regular file may be a link to one (settings kept with other dot-files often
+    // are): it is read through the link, and a save puts a plain file in its place.
+    if (! pathIsTaken (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))
         return {};
 
     // Read once: parsed, and compared with the file's own form.

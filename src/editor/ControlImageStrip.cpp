@@ -125,17 +125,8 @@ void ControlImageStrip::drawFrame (juce::Graphics& g, unsigned int frameIndex, j
                                     : juce::Rectangle<int> (index * frameW, 0, frameW, frameH);
     const auto frame = entry->image.getClippedImage (frameArea);
 
-    const juce::Rectangle<float> frameBounds (0.0f, 0.0f, (float) frameW, (float) frameH);
-    const auto fit = juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (frameBounds, area);
-    const auto fitted = frameBounds.transformedBy (fit);
-
-    const auto transform = fit.scaled ((float) placement.drawW / (float) frameW,
-                                       (float) placement.drawH / (float) frameH)
-                              .translated ((float) placement.dx * fitted.getWidth() / (float) frameW,
-                                           (float) placement.dy * fitted.getHeight() / (float) frameH);
-
     if (! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (frame, transform, false);
+        g.drawImageTransformed (frame, placement.getFrameTransform (frameW, frameH, area), false);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ControlPanelLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
@@ -7,20 +9,6 @@
 
 namespace cmn
 {
-/** Where a control sits on the control panel (as fractions of the panel) and how
-    its film-strip frame is drawn inside it (offset and drawn size in frame pixels). */
-struct ControlStripPlacement
-{
-    double x = 0.0;     // left edge, fraction of the panel's width
-    double y = 0.0;     // top edge, fraction of the panel's height
-    double w = 0.0;     // width, fraction of the panel's width
-    double h = 0.0;     // height, fraction of the panel's height
-    int dx = 0;         // offset of the drawn frame, in frame pixels
-    int dy = 0;
-    int drawW = 0;      // drawn size in frame pixels: the frame is scaled by drawW / frameW
-    int drawH = 0;
-};
-
 /** One decoded film strip as the strip cache holds it. */
 struct ImageStripCacheEntry
 {

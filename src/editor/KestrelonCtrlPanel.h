@@ -2,8 +2,6 @@
 
 #include "editor/PluginControlPanel.h"
 
-#include <array>
-
 //==============================================================================
 /**
     Kestrelon's control panel, the pedal face: seven knobs (drive, blend, the four
@@ -16,17 +14,8 @@ public:
     explicit KestrelonCtrlPanel (cmn::PluginEditor& ownerEditor);
     ~KestrelonCtrlPanel() override;
 
-    /** A knob's parameter and its place on the face. */
-    struct KnobPlacement
-    {
-        const char* paramID;
-        cmn::ControlStripPlacement placement;
-    };
-
-    static const std::array<KnobPlacement, 7> knobPlacements;
-
-    /** Makes a knob for each parameter with a place on the face, in the order of the
-        processor's parameter list, then lays them out. */
+    /** Makes a knob for each parameter with a place on the face (KestrelonPanelLayout),
+        in the order of the processor's parameter list, then lays them out. */
     void createControls() override;
 
     /** Kestrelon has no context menu on its face. */

@@ -1,5 +1,6 @@
 #include "editor/ParamRotaryKnob.h"
 
+#include "editor/ControlPanelLayout.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -8,23 +9,28 @@ namespace cmn
 {
 namespace
 {
-// Nearest integer with halves going to the even neighbour (34.5 gives 34).
-int roundHalfToEven (double value) noexcept
-{
-    return (int) std::nearbyint (value);
-}
-
 juce::Slider::TextEntryBoxPosition textBoxPositionFor (const ControlImageStrip* strip) noexcept
 {
-    if (strip != nullptr)
-    {
-        const auto& placement = strip->getPlacement();
-
-        if (std::abs (placement.dx) > std::abs (placement.dy))
-            return juce::Slider::TextBoxRight;
-    }
+    if (strip != nullptr && strip->getPlacement().hasValueBoxOnRight())
+        return juce::Slider::TextBoxRight;
 
     return juce::Slider::TextBoxBelow;
+}
+
+ControlPanelLayout::ValueBoxSide valueBoxSideOf (juce::Slider::TextEntryBoxPosition position) noexcept
+{
+    using Side = ControlPanelLayout::ValueBoxSide;
+
+    switch (position)
+    {
+        case juce::Slider::TextBoxLeft:     return Side::left;
+        case juce::Slider::TextBoxRight:    return Side::right;
+        case juce::Slider::TextBoxAbove:    return Side::above;
+        case juce::Slider::TextBoxBelow:    return Side::below;
+        case juce::Slider::NoTextBox:       break;
+    }
+
+    return Side::none;
 }
 } // namespace
 
@@ -77,6 +83,7 @@ ParamRotaryKnob::KnobSlider::KnobSlider (ParamRotaryKnob& owner, juce::Slider::T
       ownerKnob (owner),
       knobLookAndFeel (std::make_unique<KnobSliderLookAndFeel>())
 {
+    setTextBoxStyle (textBoxPosition, false, ControlPanelLayout::valueBoxWidth, ControlPanelLayout::valueBoxHeight);
     setLookAndFeel (knobLookAndFeel.get());
     setOpaque (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -140,56 +147,9 @@ juce::Label* ParamRotaryKnob::KnobSlider::KnobSliderLookAndFeel::createSliderTex
 
 juce::Slider::SliderLayout ParamRotaryKnob::KnobSlider::KnobSliderLookAndFeel::getSliderLayout (juce::Slider& slider)
 {
-    const auto width = slider.getWidth();
-    const auto height = slider.getHeight();
-    const auto position = slider.getTextBoxPosition();
-
-    juce::Slider::SliderLayout layout;
-    layout.sliderBounds = { 0, 0, width, height };
-
-    if (position == juce::Slider::NoTextBox)
-        return layout;
-
-    const bool sideways = position == juce::Slider::TextBoxLeft || position == juce::Slider::TextBoxRight;
-    const auto reservedWidth = sideways ? 30 : 0;
-    const auto reservedHeight = sideways ? 0 : 15;
-
-    const auto boxW = juce::jmax (0, juce::jmin (width - reservedWidth, slider.getTextBoxWidth()));
-    const auto boxH = juce::jmax (0, juce::jmin (height - reservedHeight, slider.getTextBoxHeight()));
-
-    auto bw = roundHalfToEven (0.75 * boxW);
-
-    if (sideways)
-        bw = roundHalfToEven (0.75 * bw);
-
-    switch (position)
-    {
-        case juce::Slider::TextBoxLeft:
-        {
-            const auto left = juce::jmin (bw, width);
-            layout.sliderBounds = { left, 0, width - left, height };
-            layout.textBoxBounds = { 0, 0, left, boxH };
-            break;
-        }
-
-        case juce::Slider::TextBoxRight:
-            // The box is centred in the strip right of a height x height square.
-            layout.textBoxBounds = { width - (width - height - bw) / 2 - bw, (height - boxH) / 2, bw, boxH };
-            break;
-
-        case juce::Slider::TextBoxBelow:
-            layout.sliderBounds = { 0, 0, width, height - juce::jmin (boxH, height) };
-            layout.textBoxBounds = { (width - bw) / 2, height - boxH, bw, boxH };
-            break;
-
-        case juce::Slider::TextBoxAbove:
-            layout.textBoxBounds = { 0, 0, bw, boxH };
-            break;
-
-        case juce::Slider::NoTextBox:
-            break;
-    }
-
-    return layout;
+    const auto areas = ControlPanelLayout::layOutKnob (valueBoxSideOf (slider.getTextBoxPosition()),
+                                                       slider.getWidth(), slider.getHeight(),
+                                                       slider.getTextBoxWidth(), slider.getTextBoxHeight());
+    return { areas.knob, areas.valueBox };
 }
 } // namespace cmn

@@ -1,12 +1,11 @@
 #include "editor/PluginControlPanel.h"
 
+#include "ui/BinResManager.h"
+#include "editor/ControlPanelLayout.h"
 #include "editor/PluginEditor.h"
 #include "editor/WholeComponentImage.h"
 #include "processor/PluginProcessor.h"
 #include "ui/BinResManager.h"
-
-#include <cmath>
-#include <limits>
 
 namespace cmn
 {
@@ -14,17 +13,8 @@ namespace
 {
 constexpr int panelFaceResourceId = 32;
 
-// The panel shows its face image at 0.4 of the image's pixel size.
-constexpr float faceScale = 0.4f;
-
 // A touch that moves further than this is a drag, not a long press.
 constexpr int longPressSlop = 5;
-
-int clampToInt (double value) noexcept
-{
-    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
-                               (double) std::numeric_limits<int>::max(), value);
-}
 } // namespace
 
 //==============================================================================
@@ -35,8 +25,8 @@ PluginControlPanel::PluginControlPanel (PluginEditor& editor)
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 
     backgroundImage = BinResManager::getImage (panelFaceResourceId);
-    setSize (juce::roundToInt (faceScale * (float) backgroundImage.getWidth()),
-             juce::roundToInt (faceScale * (float) backgroundImage.getHeight()));
+    const auto size = ControlPanelLayout::getPanelBounds (backgroundImage.getWidth(), backgroundImage.getHeight());
+    setSize (size.getWidth(), size.getHeight());
 
     setDrawnFromImage (true);
 }
@@ -89,26 +79,12 @@ void PluginControlPanel::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (0xfff0e68c));
 }
 
-juce::Rectangle<int> PluginControlPanel::boundsForPlacement (const ControlStripPlacement& placement,
-                                                             int panelWidth, int panelHeight)
-{
-    const auto width = (double) panelWidth;
-    const auto height = (double) panelHeight;
-
-    const auto left = clampToInt (std::floor (width * placement.x));
-    const auto top = clampToInt (std::floor (height * placement.y));
-    const auto right = clampToInt (std::ceil (width * placement.x + width * placement.w));
-    const auto bottom = clampToInt (std::ceil (height * placement.y + height * placement.h));
-
-    return { left, top, right - left, bottom - top };
-}
-
 void PluginControlPanel::resized()
 {
     for (auto* control : controls)
     {
         if (const auto* strip = control->getImageStrip())
-            control->setBounds (boundsForPlacement (strip->getPlacement(), getWidth(), getHeight()));
+            control->setBounds (strip->getPlacement().getBoundsOnPanel (getWidth(), getHeight()));
         else
             control->setBounds ({});
     }

@@ -62,10 +62,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The bounds of a control with the given placement on a panel of the given size:
-        the smallest whole-pixel rectangle holding the exact one. */
-    static juce::Rectangle<int> boundsForPlacement (const ControlStripPlacement& placement, int panelWidth, int panelHeight);
-
 protected:
     /** Adds a control as a visible child; the panel owns it. */
     void addControl (std::unique_ptr<ParamControlBase> control);

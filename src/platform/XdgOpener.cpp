@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -76,8 +77,40 @@ Report waitForHandler (pid_t handler, int waitMs, const sigset_t& childSignal) n
     }
 }
 
+/** Closes every descriptor above the standard three but the kept ones. Another
+    thread may fork a watcher of its own at any moment, so this child can hold the
+    pipes of another opening: holding their write ends would keep that opening's
+    reader waiting for as long as this child lives, and two such watchers would
+    wait for each other for good. */
+void closeAllDescriptorsBut (int a, int b, int c) noexcept
+{
+    int kept[] { a, b, c };
+
+    // Sorted by hand: three numbers, nothing that may allocate.
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2 - i; ++j)
+            if (kept[j] > kept[j + 1])
+                std::swap (kept[j], kept[j + 1]);
+
+    unsigned int next = 3;
+
+    for (const auto fd : kept)
+    {
+        if (fd < (int) next)
+            continue;
+
+        if ((unsigned int) fd > next)
+            ::close_range (next, (unsigned int) fd - 1, 0);
+
+        next = (unsigned int) fd + 1;
+    }
+
+    ::close_range (next, ~0u, 0);
+}
+
 [[noreturn]] void runWatcher (char* const argv[], int reportFd, const int execPipe[2], int waitMs) noexcept
 {
+    closeAllDescriptorsBut (reportFd, execPipe[0], execPipe[1]);
     ::setsid();
 
     // The handler's end must reach this child as SIGCHLD, whatever the program set.

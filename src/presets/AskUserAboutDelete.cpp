@@ -1,42 +1,25 @@
 #include "presets/AskUserAboutDelete.h"
 
-#include "presets/PresetDialogParts.h"
 #include "presets/PresetFiles.h"
-#include "ui/FullClientDialog.h"
+#include "ui/DialogParts.h"
 
 namespace cmn
 {
-namespace
-{
-constexpr int dialogWidth = 500;
-constexpr int dialogHeight = 180;
-constexpr int buttonUnits = 11;
-} // namespace
-
 PluginPresetManager::AskUserAboutDelete::AskUserAboutDelete (PluginPresetManager& owner, const juce::String& uidToDelete)
-    : manager (&owner),
+    : PresetDialog (owner, buttonUnits),
       uid (uidToDelete)
 {
     PresetListEntry entry;
 
-    if (owner.findPresetByUid (uid, entry))
-        presetName = PresetFiles::dropControlCharacters (entry.preset_name);
+    if (owner.getPresetList().findPresetByUid (uid, entry))
+        presetName = PresetFiles::dropControlCharacters (entry.presetName);
 
     okButton.onClick = [this]
     {
-        closeEnclosingDialog (*this);
-
-        juce::MessageManager::callAsync ([weakManager = manager, presetUid = uid]
-        {
-            if (weakManager != nullptr)
-                weakManager->deletePreset (presetUid);
-        });
+        closeThenPost ([presetUid = uid] (PluginPresetManager& target) { target.deletePreset (presetUid); });
     };
-    addAndMakeVisible (okButton);
 
-    cancelButton.onClick = [this] { closeEnclosingDialog (*this); };
-    addAndMakeVisible (cancelButton);
-
+    addButtonRow ({ &okButton });
     setSize (dialogWidth, dialogHeight);
 }
 
@@ -49,12 +32,6 @@ juce::String PluginPresetManager::AskUserAboutDelete::getQuestion() const
 
 void PluginPresetManager::AskUserAboutDelete::paint (juce::Graphics& g)
 {
-    PresetDialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 2, 1.0f);
-}
-
-void PluginPresetManager::AskUserAboutDelete::resized()
-{
-    PresetDialogParts::layoutButtonRow (PresetDialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
-                                        { &okButton, &cancelButton });
+    DialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 2, 1.0f);
 }
 } // namespace cmn

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "presets/PluginPresetManager.h"
+#include "presets/PresetDialog.h"
 
 namespace cmn
 {
 /** "Delete Preset": confirms the deletion of a preset, naming it. */
-class PluginPresetManager::AskUserAboutDelete  : public juce::Component
+class PluginPresetManager::AskUserAboutDelete  : public PresetDialog
 {
 public:
     AskUserAboutDelete (PluginPresetManager& manager, const juce::String& uid);
@@ -15,14 +15,13 @@ public:
     juce::String getQuestion() const;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
 
 private:
-    juce::WeakReference<PluginPresetManager> manager;
+    static constexpr int dialogWidth = 500, buttonUnits = 11;
+
     juce::String uid;
     juce::String presetName;
     juce::TextButton okButton { "Ok" };
-    juce::TextButton cancelButton { "Cancel" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AskUserAboutDelete)
 };

@@ -1,25 +1,18 @@
 #include "presets/AskUserAboutPresetName.h"
 
-#include "presets/PresetDialogParts.h"
 #include "ui/FullClientDialog.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/DialogParts.h"
 
 #include <cmath>
 
 namespace cmn
 {
-namespace
-{
-constexpr int dialogWidth = 400;
-constexpr int dialogHeight = 180;
-constexpr int buttonUnits = 10;
-} // namespace
-
 PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPresetManager& owner,
                                                                      const juce::String& proposed,
                                                                      FollowUp followUpToOwn)
-    : followUp (std::move (followUpToOwn)),
-      manager (&owner),
+    : PresetDialog (owner, buttonUnits),
+      followUp (std::move (followUpToOwn)),
       proposedName (proposed)
 {
     const auto& lf = *PluginLookAndFeel::getInstance();
@@ -46,11 +39,8 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPrese
     addAndMakeVisible (nameEditor);
 
     okButton.onClick = [this] { confirm(); };
-    addAndMakeVisible (okButton);
 
-    cancelButton.onClick = [this] { closeEnclosingDialog (*this); };
-    addAndMakeVisible (cancelButton);
-
+    addButtonRow ({ &okButton });
     setSize (dialogWidth, dialogHeight);
 }
 
@@ -60,14 +50,10 @@ void PluginPresetManager::AskUserAboutPresetName::confirm()
 {
     const auto name = nameEditor.getText();
     auto action = std::make_shared<FollowUp> (std::move (followUp));
-    closeEnclosingDialog (*this);
 
-    juce::MessageManager::callAsync ([weakManager = manager, name, action]
+    closeThenPost ([name, action] (PluginPresetManager& owner)
     {
-        if (weakManager == nullptr)
-            return;
-
-        weakManager->saveAsNewPreset (name);
+        owner.saveAsNewPreset (name);
 
         if (auto* callback = action->get())
             callback->modalStateFinished (1);
@@ -78,16 +64,16 @@ void PluginPresetManager::AskUserAboutPresetName::confirm()
 
 void PluginPresetManager::AskUserAboutPresetName::paint (juce::Graphics& g)
 {
-    PresetDialogParts::paintBackground (g);
+    DialogParts::paintBackground (g);
 }
 
 void PluginPresetManager::AskUserAboutPresetName::resized()
 {
-    const auto area = PresetDialogParts::getWorkArea (getWidth(), getHeight());
-    PresetDialogParts::layoutButtonRow (area, buttonUnits, { &okButton, &cancelButton });
+    PresetDialog::resized();
+    const auto area = DialogParts::getWorkArea (getWidth(), getHeight());
 
     const auto rowHeight = (int) std::nearbyint (PluginLookAndFeel::getInstance()->mainFont.getHeight() * 1.7f);
-    const auto above = area.getHeight() - PresetDialogParts::getButtonRowHeight (area);
+    const auto above = area.getHeight() - DialogParts::getButtonRowHeight (area);
     const auto spare = (above - 2 * rowHeight) / 4;
 
     auto block = juce::Rectangle<int> (area.getX(), area.getY() + spare, area.getWidth(), juce::jmax (0, above - 2 * spare));

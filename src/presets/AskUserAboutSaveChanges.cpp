@@ -1,33 +1,21 @@
 #include "presets/AskUserAboutSaveChanges.h"
 
-#include "presets/PresetDialogParts.h"
 #include "ui/FullClientDialog.h"
+#include "ui/DialogParts.h"
 
 namespace cmn
 {
-namespace
-{
-constexpr int dialogWidth = 600;
-constexpr int dialogHeight = 180;
-constexpr int buttonUnits = 15;
-} // namespace
-
 PluginPresetManager::AskUserAboutSaveChanges::AskUserAboutSaveChanges (PluginPresetManager& owner,
                                                                        int targetId, bool asNew)
-    : manager (&owner),
+    : PresetDialog (owner, buttonUnits),
       presetCombo (owner.getPresetCombo()),
       targetItemId (targetId),
       saveAsNew (asNew)
 {
     yesButton.onClick = [this] { answerYes(); };
-    addAndMakeVisible (yesButton);
-
     noButton.onClick = [this] { answerNo(); };
-    addAndMakeVisible (noButton);
 
-    cancelButton.onClick = [this] { closeEnclosingDialog (*this); };
-    addAndMakeVisible (cancelButton);
-
+    addButtonRow ({ &yesButton, &noButton });
     setSize (dialogWidth, dialogHeight);
 }
 
@@ -40,12 +28,9 @@ juce::String PluginPresetManager::AskUserAboutSaveChanges::getQuestion() const
 
 void PluginPresetManager::AskUserAboutSaveChanges::answerYes()
 {
-    closeEnclosingDialog (*this);
-
-    juce::MessageManager::callAsync ([weakManager = manager, target = targetItemId, asNew = saveAsNew]
+    closeThenPost ([target = targetItemId, asNew = saveAsNew] (PluginPresetManager& owner)
     {
-        if (weakManager != nullptr)
-            weakManager->saveChangesThenSelect (target, asNew);
+        owner.saveChangesThenSelect (target, asNew);
     });
 }
 
@@ -65,12 +50,6 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
 
 void PluginPresetManager::AskUserAboutSaveChanges::paint (juce::Graphics& g)
 {
-    PresetDialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 1, 0.0f);
-}
-
-void PluginPresetManager::AskUserAboutSaveChanges::resized()
-{
-    PresetDialogParts::layoutButtonRow (PresetDialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits,
-                                        { &yesButton, &noButton, &cancelButton });
+    DialogParts::paintQuestion (g, getWidth(), getHeight(), getQuestion(), 1, 0.0f);
 }
 } // namespace cmn

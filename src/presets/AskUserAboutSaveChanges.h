@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presets/PluginPresetManager.h"
 #include "presets/PluginPresetCombo.h"
+#include "presets/PresetDialog.h"
 
 namespace cmn
 {
@@ -9,7 +9,7 @@ namespace cmn
     one has unsaved changes. "Yes" saves them (as a new preset when the current one is
     not a user preset) and then selects the target, "No" selects the target and drops
     them, "Cancel" keeps everything. */
-class PluginPresetManager::AskUserAboutSaveChanges  : public juce::Component
+class PluginPresetManager::AskUserAboutSaveChanges  : public PresetDialog
 {
 public:
     AskUserAboutSaveChanges (PluginPresetManager& manager, int targetItemId, bool saveAsNew);
@@ -19,19 +19,18 @@ public:
     juce::String getQuestion() const;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
 
 private:
+    static constexpr int dialogWidth = 600, buttonUnits = 15;
+
     void answerYes();
     void answerNo();
 
-    juce::WeakReference<PluginPresetManager> manager;
     juce::Component::SafePointer<PluginPresetCombo> presetCombo;
     int targetItemId;
     bool saveAsNew;
     juce::TextButton yesButton { "Yes" };
     juce::TextButton noButton { "No" };
-    juce::TextButton cancelButton { "Cancel" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AskUserAboutSaveChanges)
 };

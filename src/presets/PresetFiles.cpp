@@ -1,12 +1,12 @@
 #include "presets/PresetFiles.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/PathKind.h"
 #include "platform/SafeXmlReader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cmn::PresetFiles
@@ -158,18 +158,6 @@ bool splitBracketNumber (const juce::String& name, juce::String& base, int& numb
     return true;
 }
 
-bool pathIsTaken (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-}
-
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 //==============================================================================
 std::vector<FolderEntry> listFolder (const juce::File& folder)
 {
@@ -187,17 +175,13 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
             continue;
 
         const auto file = childOf (folder, juce::String::fromUTF8 (name));
-        const auto* path = file.getFullPathName().toRawUTF8();
-        struct stat info {};
+        const auto kind = getPathKind (file);
 
-        // A folder counts only when it is one itself (lstat): a link to a folder is
-        // never followed, so a link loop cannot trap the scan.
-        if (::lstat (path, &info) != 0)
-            continue;
-
-        if (S_ISDIR (info.st_mode))
+        // A folder counts only when it is one itself: a link to a folder is never
+        // followed, so a link loop cannot trap the scan.
+        if (kind == PathKind::folder)
             entries.push_back ({ file, true });
-        else if ((S_ISREG (info.st_mode) || S_ISLNK (info.st_mode)) && isRegularFile (file))
+        else if ((kind == PathKind::regularFile || kind == PathKind::symbolicLink) && isRegularFile (file))
             entries.push_back ({ file, false });
     }
 

@@ -65,9 +65,6 @@ bool splitBracketNumber (const juce::String& name, juce::String& base, int& numb
 juce::File createNonexistentFile (const juce::File& folder, const juce::String& displayName,
                                   const juce::String& extension);
 
-/** True when something, even a dangling symbolic link, has this path. */
-bool pathIsTaken (const juce::File& file);
-
 /** One entry of a folder listing. */
 struct FolderEntry
 {
@@ -86,8 +83,5 @@ std::vector<FolderEntry> listFolder (const juce::File& folder);
     writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter). Every scan and
     every save of a folder does this. */
 void removeSaveLeftovers (const juce::File& folder);
-
-/** True when the path names a regular file (following a symbolic link). */
-bool isRegularFile (const juce::File& file);
 } // namespace PresetFiles
 } // namespace cmn

@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorIo.h"
 #include "platform/ExternalOpener.h"
+#include "platform/PathKind.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -225,7 +226,7 @@ juce::File PluginLatestVersionDownloader::getUniqueFile (const juce::File& folde
         const auto suffix = attempt < 1 ? juce::String() : "_" + juce::String (attempt);
         const auto candidate = folder.getChildFile (baseName + suffix).withFileExtension (extension);
 
-        if (candidate.getFullPathName().isEmpty() || ! candidate.exists())
+        if (candidate.getFullPathName().isEmpty() || ! pathIsTaken (candidate))
             return candidate;
     }
 }

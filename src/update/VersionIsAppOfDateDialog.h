@@ -26,12 +26,8 @@ public:
     const juce::String& getMessageText() const noexcept     { return messageText; }
     juce::Button& getOkButton() noexcept                    { return okButton; }
 
-    /** The question icon's disc and the message's rectangle for a dialog of this size. */
-    static juce::Rectangle<int> getIconArea (int width, int height);
-    static juce::Rectangle<int> getTextArea (int width, int height);
-
     /** The message's glyphs as paint() draws them in a dialog of this size: fitted
-        into the text area, at most 8 lines, with the application's name kept whole on
+        into the question's text area (DialogParts) beside the disc, at most 8 lines, with the application's name kept whole on
         one line (its hyphen is no place to break). */
     static juce::GlyphArrangement layOutMessage (const juce::String& message, int width, int height);
 

@@ -5,6 +5,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace
 {
 using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::runMessageLoopUntilNoneIsModal;
 
 cmn::FullClientDialog* findDialog (juce::Component& parent)
 {
@@ -20,11 +22,6 @@ cmn::FullClientDialog* findDialog (juce::Component& parent)
             return dialog;
 
     return nullptr;
-}
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
 }
 
 // The red notice opens the audio setup over the client window; switching muting
@@ -63,6 +60,6 @@ TEST (AudioSetupDialog, TheNoticeOpensItAndItsToggleUnmutesAndHidesTheNotice)
     EXPECT_EQ (window.getBounds(), windowBounds);
 
     cmn::FullClientDialog::close (dialog);
-    EXPECT_TRUE (runMessageLoopUntil ([] { return numModalComponents() == 0; }));
+    EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/StndlPluginApp.h"
 #include "ProbeProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,9 +117,9 @@ juce::uint64 inodeOf (const juce::File& file)
 // change on disk before shut-down; it replaces the file rather than rewriting it.
 TEST (StndlPluginHolder, WritesAChangedMuteFlagToTheSettingsFileBeforeShutDown)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("kestrelon-settings-" + juce::Uuid().toString());
-    ASSERT_TRUE (folder.createDirectory());
+    const kestrelon::test::TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
     const auto file = folder.getChildFile ("Vexmora-Kestrelon.settings");
 
     auto options = cmn::StndlPluginApp::getSettingsOptions();
@@ -142,7 +143,5 @@ TEST (StndlPluginHolder, WritesAChangedMuteFlagToTheSettingsFileBeforeShutDown)
         EXPECT_NE (inodeOf (file), inodeBefore);
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "a temporary file was left behind";
     }
-
-    folder.deleteRecursively();
 }
 } // namespace

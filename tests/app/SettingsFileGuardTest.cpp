@@ -1,5 +1,6 @@
 #include "app/SettingsFileGuard.h"
 #include "app/StndlPluginApp.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,14 @@ namespace
 using cmn::SettingsFileGuard;
 using Outcome = SettingsFileGuard::Outcome;
 
-class SettingsFileGuardTest : public ::testing::Test
+class SettingsFileGuardTest : public kestrelon::test::TemporaryFolderTest
 {
 protected:
-    juce::TemporaryFile folder;
-    juce::File settingsFile;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (folder.getFile().createDirectory());
-        settingsFile = folder.getFile().getChildFile ("Vexmora-Kestrelon.settings");
-    }
-
-    void TearDown() override { folder.getFile().deleteRecursively(); }
+    const juce::File settingsFile = child ("Vexmora-Kestrelon.settings");
 
     juce::Array<juce::File> filesInFolder() const
     {
-        return folder.getFile().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     }
 
     /** The file as the framework's own settings store loads it after the guard. */

@@ -1,37 +1,18 @@
 #include "app/StndlPluginApp.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 
 namespace
 {
 /** Points the settings at a folder of the test's own. */
 struct SandboxedConfig
 {
-    SandboxedConfig()
-    {
-        folder.getFile().createDirectory();
-
-        if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
-            previous = old;
-
-        ::setenv ("XDG_CONFIG_HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~SandboxedConfig()
-    {
-        if (previous.has_value())
-            ::setenv ("XDG_CONFIG_HOME", previous->c_str(), 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
-
-        folder.getFile().deleteRecursively();
-    }
-
-    juce::TemporaryFile folder;
-    std::optional<std::string> previous;
+    kestrelon::test::TemporaryFolder folder;
+    kestrelon::test::ScopedEnvironmentVariable configHome { "XDG_CONFIG_HOME", folder.getFile().getFullPathName().toStdString() };
 };
 
 /** Raises a second quit signal right while the settings are being saved. */

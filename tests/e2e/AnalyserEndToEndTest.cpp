@@ -1,3 +1,4 @@
+#include "EditorPlaces.h"
 #include "EndToEndFixture.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,13 @@ namespace kestrelon::e2e
 {
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int period = 256;
 constexpr const char* probeName = "e2e-spectrum-probe";
 
 /** Half a second of silence, then plucked bass notes with overtones that change every
     half second, on both channels: spectra that keep moving. */
 juce::AudioBuffer<float> makeBassLine (int seconds)
 {
+    constexpr auto sampleRate = EndToEndFixture::sampleRate;
     juce::AudioBuffer<float> signal (2, seconds * sampleRate);
     signal.clear();
 
@@ -71,10 +71,7 @@ int countDifferent (const juce::Image& a, const juce::Image& b)
 class SpectrumEndToEnd : public EndToEndFixture
 {
 protected:
-    void SetUp() override
-    {
-        setUpRig ("spectrum", sampleRate, period, probeName);
-    }
+    void SetUp() override { setUpRig ("spectrum", probeName); }
 };
 
 TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
@@ -82,12 +79,12 @@ TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
     // A user's earlier run: the probe as the audio device, input muting off.
     ASSERT_TRUE (saveProbeAsAudioDevice());
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    auto app = makeApp();
     ASSERT_TRUE (startConnectedToProbe (app));
 
     // The output's stroke, and the input's fill over the dark background.
     const juce::Colour outputStroke (0xffffcc02);
-    const auto inputFill = juce::Colour (0xff0e1621).interpolatedWith (juce::Colour (0xff3e82a6), 0.5f);
+    const auto inputFill = editorBackground.interpolatedWith (juce::Colour (0xff3e82a6), 0.5f);
 
     const auto showsBothCurves = [&] (const juce::Image& image)
     {
@@ -117,8 +114,7 @@ TEST_F (SpectrumEndToEnd, BothSpectraMoveWhileASignalPlays)
     const auto stillPlaying = ! probe->isDone();
 
     EXPECT_TRUE (waitUntil ([this] { return probe->isDone(); }, 60000));
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 
     ASSERT_TRUE (imageA.isValid() && imageB.isValid());
     EXPECT_TRUE (stillPlaying) << "the looks came after the signal ended";

@@ -35,7 +35,7 @@ private:
 class JackServer
 {
 public:
-    JackServer (const juce::File& logFolder, int sampleRate = 48000, int period = 256);
+    JackServer (const juce::File& logFolder, int sampleRate, int period);
 
     bool isRunning()                        { return jackd.isRunning() && ready; }
     const juce::String& getName() const     { return name; }

@@ -1,3 +1,4 @@
+#include "EditorPlaces.h"
 #include "EndToEndFixture.h"
 #include "FilterState.h"
 #include "SoundChecks.h"
@@ -10,17 +11,7 @@ namespace kestrelon::e2e
 {
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int period = 256;
 constexpr const char* probeName = "e2e-editor-probe";
-
-// The editor opens at its minimum size on a first start.
-constexpr int editorWidth = 973;
-constexpr int editorHeight = 600;
-
-// The level knob's centre in the editor: the pedal face sits at (60, 30) with the
-// default centre, the knob at (726, 70) on it, its frame centred at (37, 36).
-const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
 
 // A drag of this many pixels upwards turns a knob by this share of its range
 // (the framework's 250 pixels for the whole travel).
@@ -32,7 +23,7 @@ class EditorEndToEnd : public EndToEndFixture
 protected:
     void SetUp() override
     {
-        setUpRig ("editor", sampleRate, period, probeName);
+        setUpRig ("editor", probeName);
     }
 
     /** Plays the tone through the program; the RMS level of what came back. */
@@ -52,18 +43,12 @@ TEST_F (EditorEndToEnd, PedalFaceShowsAndADraggedKnobChangesTheParameterAndTheSo
 
     {
         auto settings = openSettings();
-        setProbeAsAudioDevice (settings);
-        settings.setValue ("filterState", makeFilterState ({ { "blend", 0.0f }, { "level", levelBefore } }));
-        settings.setValue ("posX", 40);
-        settings.setValue ("posY", 40);
+        setEarlierRun (settings, { { "blend", 0.0f }, { "level", levelBefore } }, { 40, 40 });
         ASSERT_TRUE (settings.save());
     }
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (app.start());
-    ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
-
-    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
 
     const auto levelBeforeDrag = playTone();
     EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("editor-window.png")));
@@ -75,8 +60,7 @@ TEST_F (EditorEndToEnd, PedalFaceShowsAndADraggedKnobChangesTheParameterAndTheSo
     const auto levelAfterDrag = playTone();
     EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("editor-window-after-drag.png")));
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 
     const auto stored = readFilterState (openSettings().getValue ("filterState"));
     const auto levelAfter = stored.at ("level");

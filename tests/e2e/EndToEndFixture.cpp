@@ -1,8 +1,17 @@
 #include "EndToEndFixture.h"
 
+#include "EditorPlaces.h"
+#include "FilterState.h"
+
 namespace kestrelon::e2e
 {
-void EndToEndFixture::setUpRig (const juce::String& testName, int sampleRate, int period, const juce::String& probeName)
+namespace
+{
+// The silence before a signal that is rendered offline.
+constexpr int renderLead = EndToEndFixture::sampleRate / 2;
+} // namespace
+
+void EndToEndFixture::setUpRig (const juce::String& testName, const juce::String& probeName)
 {
     artifacts = getArtifactFolder (testName);
     display = std::make_unique<VirtualDisplay> (artifacts);
@@ -44,7 +53,21 @@ bool EndToEndFixture::saveProbeAsAudioDevice() const
     return settings.save();
 }
 
-::testing::AssertionResult EndToEndFixture::startConnectedToProbe (KestrelonApp& app) const
+void EndToEndFixture::setEarlierRun (juce::PropertiesFile& settings, const std::map<juce::String, float>& values,
+                                     juce::Point<int> windowPosition) const
+{
+    setProbeAsAudioDevice (settings);
+    settings.setValue ("filterState", makeFilterState (values));
+    settings.setValue ("posX", windowPosition.x);
+    settings.setValue ("posY", windowPosition.y);
+}
+
+KestrelonApp EndToEndFixture::makeApp (const juce::String& logName) const
+{
+    return KestrelonApp (*display, *jack, *sandbox, artifacts.getChildFile (logName + ".log"));
+}
+
+::testing::AssertionResult EndToEndFixture::startProgram (KestrelonApp& app) const
 {
     if (! app.start())
         return ::testing::AssertionFailure() << "the program did not start";
@@ -52,8 +75,38 @@ bool EndToEndFixture::saveProbeAsAudioDevice() const
     if (! app.waitForWindow (startTimeoutMs))
         return ::testing::AssertionFailure() << "no window; see the program's log in " << artifacts.getFullPathName();
 
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult EndToEndFixture::startConnectedToProbe (KestrelonApp& app) const
+{
+    if (auto started = startProgram (app); ! started)
+        return started;
+
     if (! waitUntil ([this] { return probe->isFullyConnected(); }, connectTimeoutMs))
         return ::testing::AssertionFailure() << "the program did not connect itself to the probe";
+
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult EndToEndFixture::startWithEditor (KestrelonApp& app)
+{
+    if (auto started = startConnectedToProbe (app); ! started)
+        return started;
+
+    return findEditor (app);
+}
+
+::testing::AssertionResult EndToEndFixture::quitCleanly (KestrelonApp& app) const
+{
+    app.requestQuit();
+    const auto status = app.waitForExit (exitTimeoutMs);
+
+    if (! status.has_value())
+        return ::testing::AssertionFailure() << "the program did not end within " << exitTimeoutMs << " ms";
+
+    if (*status != 0)
+        return ::testing::AssertionFailure() << "the program ended with status " << *status;
 
     return ::testing::AssertionSuccess();
 }
@@ -68,7 +121,23 @@ juce::AudioBuffer<float> EndToEndFixture::playThroughProgram (const juce::AudioB
     return probe->getRecording();
 }
 
-::testing::AssertionResult EndToEndFixture::findEditor (const KestrelonApp& app, int editorWidth, int editorHeight)
+juce::AudioBuffer<float> EndToEndFixture::renderLikeTheProgram (const juce::AudioBuffer<float>& signal,
+                                                                 const std::map<juce::String, float>& values) const
+{
+    const auto input = artifacts.getChildFile ("input.wav");
+    const auto output = artifacts.getChildFile ("rendered.wav");
+    EXPECT_TRUE (writeWav (input, padded (signal, renderLead, sampleRate / 2), sampleRate)) << input.getFullPathName();
+    EXPECT_TRUE (renderOffline (input, output, values, period)) << "the offline render failed";
+    return readWav (output);
+}
+
+Comparison EndToEndFixture::compareWithRender (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& rendered,
+                                               int signalLength)
+{
+    return compareAligned (recording, rendered, renderLead, signalLength, 4 * period);
+}
+
+::testing::AssertionResult EndToEndFixture::findEditor (const KestrelonApp& app)
 {
     const auto geometry = app.getWindowGeometry();
     const auto border = (geometry.width - editorWidth) / 2;
@@ -102,10 +171,6 @@ bool EndToEndFixture::clickInEditor (const KestrelonApp& app, juce::Point<int> i
 
 ::testing::AssertionResult EndToEndFixture::waitForEventsHandled (const KestrelonApp& app, const juce::String& name) const
 {
-    // The toolbar's menu button at its left end, and an empty stretch of the toolbar.
-    const juce::Point<int> menuButton { 21, 15 };
-    const juce::Point<int> emptyToolbarSpot { 900, 15 };
-
     // Under the pointer the icon turns from grey-blue to near-white.
     const auto isMenuButtonLit = [&] (const juce::Image& image)
     {

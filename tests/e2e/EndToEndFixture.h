@@ -2,9 +2,11 @@
 
 #include "E2eEnvironment.h"
 #include "JackProbe.h"
+#include "SoundChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,14 +17,20 @@ namespace kestrelon::e2e
     test's artifact folder under the build folder. */
 class EndToEndFixture : public ::testing::Test
 {
+public:
+    /** The JACK server's rate and period. */
+    static constexpr int sampleRate = 48000;
+    static constexpr int period = 256;
+
 protected:
     // Generous for a sanitizer build on a busy two-core machine; every wait polls and
     // returns as soon as its condition holds.
     static constexpr int startTimeoutMs = 60000;
     static constexpr int connectTimeoutMs = 30000;
+    static constexpr int exitTimeoutMs = 30000;
 
     /** Starts the rig; a failure to start is a fatal failure of the test. */
-    void setUpRig (const juce::String& testName, int sampleRate, int period, const juce::String& probeName);
+    void setUpRig (const juce::String& testName, const juce::String& probeName);
 
     /** The program's settings file in the sandbox, as the tests read and write it: XML,
         saved only when the test calls save(). */
@@ -36,17 +44,48 @@ protected:
         not be written. */
     bool saveProbeAsAudioDevice() const;
 
+    /** Writes a user's earlier run with the probe as the audio device: the sound at the
+        given values (the others at their defaults) and the window at the position. */
+    void setEarlierRun (juce::PropertiesFile& settings, const std::map<juce::String, float>& values,
+                        juce::Point<int> windowPosition) const;
+
+    /** The program on the rig, logging into <logName>.log among the artifacts; not
+        started yet. */
+    KestrelonApp makeApp (const juce::String& logName = "app") const;
+
+    /** Starts the program and waits for its window; says which step failed. */
+    ::testing::AssertionResult startProgram (KestrelonApp& app) const;
+
     /** Starts the program, waits for its window and for it to connect itself to the
         probe; says which step failed. */
     ::testing::AssertionResult startConnectedToProbe (KestrelonApp& app) const;
+
+    /** The same, then finds the editor in the window (findEditor). */
+    ::testing::AssertionResult startWithEditor (KestrelonApp& app);
+
+    /** Asks the program to quit as `kill` does (SIGTERM) and waits for it; success once
+        it has ended with status 0. */
+    ::testing::AssertionResult quitCleanly (KestrelonApp& app) const;
 
     /** Plays the signal into the program through the probe (once the program is
         connected to it) and records as many frames of its output. */
     juce::AudioBuffer<float> playThroughProgram (const juce::AudioBuffer<float>& signal, int framesToRecord);
 
-    /** Finds the editor of the given size in the program's window, which frames it with
-        a border and a title bar, and keeps its top-left corner in editorOrigin. */
-    ::testing::AssertionResult findEditor (const KestrelonApp& app, int editorWidth, int editorHeight);
+    /** The signal rendered offline at the given values, after half a second of silence
+        as the live program has heard before it (input.wav and rendered.wav among the
+        artifacts); no channels when it could not be rendered. */
+    juce::AudioBuffer<float> renderLikeTheProgram (const juce::AudioBuffer<float>& signal,
+                                                   const std::map<juce::String, float>& values) const;
+
+    /** Lines a recording of the signal up with its offline render and finds their
+        largest difference. */
+    static Comparison compareWithRender (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& rendered,
+                                         int signalLength);
+
+    /** Finds the editor at its size on a first start in the program's window, which
+        frames it with a border and a title bar, and keeps its top-left corner in
+        editorOrigin. */
+    ::testing::AssertionResult findEditor (const KestrelonApp& app);
 
     /** Saves a screenshot of the program's window as <name>.png among the artifacts
         and loads it back for a look at its pixels. */

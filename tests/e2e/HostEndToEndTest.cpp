@@ -10,20 +10,7 @@ namespace kestrelon::e2e
 {
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int period = 256;
 constexpr const char* probeName = "e2e-probe";
-
-constexpr int exitTimeoutMs = 30000;
-
-// The largest difference allowed between the live recording and the offline
-// render of the same input (full scale 1). Both run the same code on the same
-// samples; what differs is the noise of the pre-drive and the dither (below
-// 1e-6 of the signal) and the filters' state left by the silence before.
-constexpr float renderTolerance = 1.0e-5f;
-
-// With muting on, nothing of the input may come through: the output stays below -120 dB.
-constexpr float mutedCeiling = 1.0e-6f;
 
 /** Parameter values far from the defaults (normalised), for every parameter
     but "bypass", which the sound check needs off. */
@@ -40,6 +27,7 @@ const std::map<juce::String, float> soundValues {
     ramping its parameters to the restored values. */
 juce::AudioBuffer<float> makeTestSignal()
 {
+    constexpr auto sampleRate = EndToEndFixture::sampleRate;
     const auto lead = sampleRate, body = sampleRate * 6 / 5;
     juce::AudioBuffer<float> signal (2, lead + body);
     signal.clear();
@@ -79,16 +67,8 @@ class HostEndToEnd : public EndToEndFixture
 protected:
     void SetUp() override
     {
-        setUpRig ("host", sampleRate, period, probeName);
+        setUpRig ("host", probeName);
         signal = makeTestSignal();
-    }
-
-    std::unique_ptr<KestrelonApp> startApp (const juce::String& runName)
-    {
-        auto app = std::make_unique<KestrelonApp> (*display, *jack, *sandbox, artifacts.getChildFile (runName + ".log"));
-        EXPECT_TRUE (app->start());
-        EXPECT_TRUE (app->waitForWindow (startTimeoutMs)) << "no window; see " << runName << ".log";
-        return app;
     }
 
     /** Plays the test signal through the program and returns what came back. */
@@ -102,19 +82,13 @@ protected:
 
 TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
 {
-    // Renders the test signal offline, with silence before it as the live program has.
-    const auto renderLead = sampleRate / 2;
-    const auto renderInput = artifacts.getChildFile ("input.wav");
-    const auto renderOutput = artifacts.getChildFile ("rendered.wav");
-    ASSERT_TRUE (writeWav (renderInput, padded (signal, renderLead, sampleRate / 2), sampleRate));
-    ASSERT_TRUE (renderOffline (renderInput, renderOutput, soundValues, period));
-    const auto rendered = readWav (renderOutput);
+    const auto rendered = renderLikeTheProgram (signal, soundValues);
     ASSERT_EQ (rendered.getNumChannels(), 2);
 
     const auto checkSound = [&] (const juce::AudioBuffer<float>& recording, const char* run)
     {
         writeWav (artifacts.getChildFile (juce::String (run) + "-recording.wav"), recording, sampleRate);
-        const auto result = compareAligned (recording, rendered, renderLead, signal.getNumSamples(), 4 * period);
+        const auto result = compareWithRender (recording, rendered, signal.getNumSamples());
         std::cout << run << ": latency " << result.latency << " samples, largest difference " << result.maxError << "\n";
         EXPECT_LE (result.maxError, renderTolerance) << run;
         EXPECT_GT (recording.getRMSLevel (0, 0, recording.getNumSamples()), 0.01f) << run;
@@ -125,27 +99,24 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     // window position, all written into the settings file as a user's earlier run would.
     {
         auto settings = openSettings();
-        setProbeAsAudioDevice (settings);
-        settings.setValue ("filterState", makeFilterState (soundValues));
-        settings.setValue ("posX", 200);
-        settings.setValue ("posY", 150);
+        setEarlierRun (settings, soundValues, { 200, 150 });
         ASSERT_TRUE (settings.save());
     }
 
     {
-        auto app = startApp ("first-run");
-        ASSERT_TRUE (app->isRunning());
-        const auto geometry = app->getWindowGeometry();
+        auto app = makeApp ("first-run");
+        ASSERT_TRUE (startProgram (app));
+        ASSERT_TRUE (app.isRunning());
+        const auto geometry = app.getWindowGeometry();
         EXPECT_EQ (geometry.x, 200);
         EXPECT_EQ (geometry.y, 150);
 
         checkSound (playThrough(), "first-run");
-        EXPECT_TRUE (app->saveScreenshot (artifacts.getChildFile ("host-window.png")));
+        EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("host-window.png")));
 
         // Moved by the user, then ended from outside.
-        EXPECT_TRUE (app->moveWindow (260, 190));
-        app->requestQuit();
-        EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0) << "SIGTERM did not end the program cleanly";
+        EXPECT_TRUE (app.moveWindow (260, 190));
+        EXPECT_TRUE (quitCleanly (app)) << "SIGTERM did not end the program cleanly";
     }
 
     {
@@ -163,16 +134,17 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     // (device set-up), the input comes through (mute flag) and sounds as rendered
     // (parameters); the window opens where it was left. Closed by its close button.
     {
-        auto app = startApp ("second-run");
-        ASSERT_TRUE (app->isRunning());
-        const auto geometry = app->getWindowGeometry();
+        auto app = makeApp ("second-run");
+        ASSERT_TRUE (startProgram (app));
+        ASSERT_TRUE (app.isRunning());
+        const auto geometry = app.getWindowGeometry();
         EXPECT_EQ (geometry.x, 260);
         EXPECT_EQ (geometry.y, 190);
 
         checkSound (playThrough(), "second-run");
 
-        EXPECT_TRUE (app->clickCloseButton());
-        EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0) << "the close button did not end the program cleanly";
+        EXPECT_TRUE (app.clickCloseButton());
+        EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << "the close button did not end the program cleanly";
     }
 
     // Third run: no mute flag stored, so the input is muted as on a first start;
@@ -189,16 +161,16 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
     }
 
     {
-        auto app = startApp ("third-run");
-        ASSERT_TRUE (app->isRunning());
+        auto app = makeApp ("third-run");
+        ASSERT_TRUE (startProgram (app));
+        ASSERT_TRUE (app.isRunning());
 
         const auto recording = playThrough();
         writeWav (artifacts.getChildFile ("muted-recording.wav"), recording, sampleRate);
         EXPECT_LE (recording.getMagnitude (0, recording.getNumSamples()), mutedCeiling)
             << "the input reached the output while muted";
 
-        app->requestQuit();
-        EXPECT_EQ (app->waitForExit (exitTimeoutMs), 0);
+        EXPECT_TRUE (quitCleanly (app));
     }
 
     {

@@ -1,3 +1,4 @@
+#include "EditorPlaces.h"
 #include "EndToEndFixture.h"
 #include "FilterState.h"
 
@@ -14,21 +15,14 @@ namespace kestrelon::e2e
 {
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int period = 256;
 constexpr const char* probeName = "e2e-menu-probe";
 
-constexpr int editorWidth = 973;
-constexpr int editorHeight = 600;
 constexpr int waitMs = 15000;
 
-// Places in the editor at 973 x 600: the toolbar's menu button, the main menu's rows
-// in the open side panel (under its 60-pixel header, 44 pixels each), the level knob.
-const juce::Point<int> menuButton { 21, 15 };
+// Places in the editor at 973 x 600: the main menu's rows in the open side panel
+// (under its 60-pixel header, 44 pixels each).
 const juce::Point<int> insideMenuList { 120, 400 };     // below the six rows
 const juce::Point<int> menuHeader { 100, 10 };
-const juce::Point<int> toolbarRight { 900, 15 };        // an empty stretch of the toolbar
-const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
 
 juce::Point<int> menuRow (int row)      { return { 125, 60 + 44 * row + 22 }; }
 
@@ -44,10 +38,7 @@ const juce::Point<int> saveChangesNo { (editorWidth - 600) / 2 + 295, (editorHei
 constexpr int promoBarTop = 540;
 const juce::Point<int> promoDismiss { 961, promoBarTop + 12 };
 
-const juce::Colour menuBackground { 0xff17212b };
 const juce::Colour accent { 0xff276899 };
-const juce::Colour editorBackground { 0xff0e1621 };
-const juce::Colour plainToolbar { 0xff17212b };
 
 /** How many runs of adjacent columns of the area hold ink: pixels clearly brighter or
     darker than the area's bottom-right corner, its background. */
@@ -81,16 +72,7 @@ protected:
     {
         // One folder of screenshots and logs per test.
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        setUpRig (juce::String ("main-menu-") + test->name(), sampleRate, period, probeName);
-    }
-
-    /** Starts the program on the probe and finds the editor inside its window. */
-    ::testing::AssertionResult start (KestrelonApp& app)
-    {
-        if (auto started = startConnectedToProbe (app); ! started)
-            return started;
-
-        return findEditor (app, editorWidth, editorHeight);
+        setUpRig (juce::String ("main-menu-") + test->name(), probeName);
     }
 
     /** Waits until a screenshot, kept under the name, shows what the check looks for. */
@@ -108,7 +90,7 @@ protected:
         turns brighter than it is on its own. */
     bool isVeiled (const juce::Image& image) const
     {
-        return editorPixel (image, toolbarRight).getBrightness() > plainToolbar.getBrightness() + 0.05f;
+        return editorPixel (image, emptyToolbarSpot).getBrightness() > toolbarColour.getBrightness() + 0.05f;
     }
 
     /** Opens the side panel with the menu button and chooses an entry. */
@@ -132,7 +114,7 @@ protected:
         app.setEnvironmentVariable ("KESTRELON_UPDATE_SITE", server.url ("/"));
         app.setEnvironmentVariable ("KESTRELON_PROBE_SITES", server.url ("/"));
 
-        if (auto started = start (app); ! started)
+        if (auto started = startWithEditor (app); ! started)
             return started;
 
         if (! waitForEditor (app, "start"))
@@ -144,7 +126,7 @@ protected:
     /** Waits for the editor's first paint, kept as a screenshot under the name. */
     bool waitForEditor (KestrelonApp& app, const juce::String& name) const
     {
-        return waitForScreen (app, name, [this] (const juce::Image& i) { return editorPixel (i, toolbarRight) == plainToolbar; });
+        return waitForScreen (app, name, [this] (const juce::Image& i) { return editorPixel (i, emptyToolbarSpot) == toolbarColour; });
     }
 };
 
@@ -155,15 +137,12 @@ TEST_F (MainMenuEndToEnd, AboutAudioSettingsResetToDefaultsAndQuitByMouse)
 {
     {
         auto settings = openSettings();
-        setProbeAsAudioDevice (settings);
-        settings.setValue ("filterState", makeFilterState ({ { "level", 0.5f } }));
-        settings.setValue ("posX", 40);
-        settings.setValue ("posY", 40);
+        setEarlierRun (settings, { { "level", 0.5f } }, { 40, 40 });
         ASSERT_TRUE (settings.save());
     }
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (start (app));
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
     ASSERT_TRUE (waitForEditor (app, "start"));
 
     // The side panel with the menu, then "About...".
@@ -199,7 +178,7 @@ TEST_F (MainMenuEndToEnd, AboutAudioSettingsResetToDefaultsAndQuitByMouse)
     // "Quit" from a moved window.
     ASSERT_TRUE (app.moveWindow (260, 190));
     choose (app, quitRow, "quit");
-    EXPECT_EQ (app.waitForExit (30000), 0) << "Quit did not end the program cleanly";
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << "Quit did not end the program cleanly";
 
     auto settings = openSettings();
     EXPECT_EQ (settings.getIntValue ("posX"), 260);
@@ -236,7 +215,7 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
     test::LoopbackHttpServer server;
     server.setReply (versionDocument, offer (newer));
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    auto app = makeApp();
     ASSERT_TRUE (startWithUpdateSite (app, server));
 
     // A newer version on the server: the new-version window of its own.
@@ -268,8 +247,7 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
         << "no up-to-date message";
     EXPECT_FALSE (app.isWindowShowing (newVersionTitle));
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 }
 
 //==============================================================================
@@ -277,8 +255,8 @@ TEST_F (MainMenuEndToEnd, PromotionBarRotatesAndItsDismissButtonRemovesIt)
 {
     ASSERT_TRUE (saveProbeAsAudioDevice());
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (start (app));
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
 
     const auto bandOf = [this] (const juce::Image& image, int top, int height)
     {
@@ -329,8 +307,7 @@ TEST_F (MainMenuEndToEnd, PromotionBarRotatesAndItsDismissButtonRemovesIt)
         return ! differs (bandOf (i, editorHeight - 30, 30), statusBarAbove);
     })) << "the promotion bar stayed";
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 }
 
 //==============================================================================
@@ -341,8 +318,8 @@ TEST_F (MainMenuEndToEnd, ClicksArrivingTogetherOpenOneDialogAndLeaveNoVeil)
 {
     ASSERT_TRUE (saveProbeAsAudioDevice());
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (start (app));
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
     ASSERT_TRUE (waitForEditor (app, "start"));
 
     ASSERT_TRUE (clickInEditor (app, menuButton));
@@ -356,7 +333,7 @@ TEST_F (MainMenuEndToEnd, ClicksArrivingTogetherOpenOneDialogAndLeaveNoVeil)
     ASSERT_TRUE (app.pressKey ("Escape"));
     EXPECT_TRUE (waitForScreen (app, "about-closed", [this] (const juce::Image& i)
     {
-        return editorPixel (i, toolbarRight) == plainToolbar;
+        return editorPixel (i, emptyToolbarSpot) == toolbarColour;
     })) << "another dialog lay under the about box";
 
     // The menu button, and at once an entry of the menu that is only sliding in: the
@@ -372,11 +349,10 @@ TEST_F (MainMenuEndToEnd, ClicksArrivingTogetherOpenOneDialogAndLeaveNoVeil)
     ASSERT_TRUE (app.pressKey ("Escape"));
     EXPECT_TRUE (waitForScreen (app, "menu-closed", [this] (const juce::Image& i)
     {
-        return editorPixel (i, toolbarRight) == plainToolbar && ! isMenuOpen (i);
+        return editorPixel (i, emptyToolbarSpot) == toolbarColour && ! isMenuOpen (i);
     })) << "the window stayed dimmed";
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 }
 
 //==============================================================================
@@ -408,7 +384,7 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
     server.setReply ("/dl/Kestrelon-1.0.1.run", slow);
     offer (server.url ("/dl/Kestrelon-1.0.1.run"));
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    auto app = makeApp();
     ASSERT_TRUE (startWithUpdateSite (app, server));
 
     choose (app, updateRow, "newer");
@@ -447,8 +423,7 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
     ASSERT_TRUE (app.pressKey ("Escape"));
     EXPECT_TRUE (waitForScreen (app, "download-failed-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 }
 } // namespace
 } // namespace kestrelon::e2e

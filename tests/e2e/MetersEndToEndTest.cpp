@@ -8,14 +8,13 @@ namespace kestrelon::e2e
 {
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int period = 256;
 constexpr const char* probeName = "meter-probe";
 
 /** Six seconds of sine: left at -3 dBFS, right at -20 dBFS, so the two bars of
     each meter differ. */
 juce::AudioBuffer<float> makeTone()
 {
+    constexpr auto sampleRate = EndToEndFixture::sampleRate;
     juce::AudioBuffer<float> tone (2, sampleRate * 6);
     const float gains[] = { juce::Decibels::decibelsToGain (-3.0f), juce::Decibels::decibelsToGain (-20.0f) };
 
@@ -86,10 +85,7 @@ struct LitPixels
 class MetersEndToEnd : public EndToEndFixture
 {
 protected:
-    void SetUp() override
-    {
-        setUpRig ("meters", sampleRate, period, probeName);
-    }
+    void SetUp() override { setUpRig ("meters", probeName); }
 };
 
 TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
@@ -97,7 +93,7 @@ TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
     // A user's earlier run: the probe as the audio device, input muting off.
     ASSERT_TRUE (saveProbeAsAudioDevice());
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
+    auto app = makeApp();
     ASSERT_TRUE (startConnectedToProbe (app));
 
     const auto screenshot = [&] (const char* name)
@@ -169,8 +165,7 @@ TEST_F (MetersEndToEnd, TheMetersFollowASignalPlayingThroughTheProgram)
     EXPECT_GT (during.input, 200);
     EXPECT_GT (during.output, 200);
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 }
 } // namespace
 } // namespace kestrelon::e2e

@@ -11,7 +11,7 @@ namespace
 class SettingsEndToEnd : public EndToEndFixture
 {
 protected:
-    void SetUp() override { setUpRig ("settings", 48000, 256, "settings-probe"); }
+    void SetUp() override { setUpRig ("settings", "settings-probe"); }
 };
 
 TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillStartsAndQuits)
@@ -24,9 +24,8 @@ TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillS
     ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
     ASSERT_TRUE (settingsFile.replaceWithData (bad.toRawUTF8(), bad.getNumBytesAsUTF8()));
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (app.start());
-    ASSERT_TRUE (app.waitForWindow (startTimeoutMs)) << "no window; see app.log";
+    auto app = makeApp();
+    ASSERT_TRUE (startProgram (app));
 
     const auto aside = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
                                                                          settingsFile.getFileName() + ".bad-*");
@@ -39,8 +38,7 @@ TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillS
     Subprocess::run ({ "import", "-display", display->getName(), "-window", "root", shot.getFullPathName() }, {}, 20000);
 
     // Quitting closes the message first, then saves a fresh file.
-    app.requestQuit();
-    ASSERT_EQ (app.waitForExit (30000), std::optional<int> (0));
+    ASSERT_TRUE (quitCleanly (app));
 
     auto options = juce::PropertiesFile::Options();
     juce::PropertiesFile saved (settingsFile, options);

@@ -7,6 +7,15 @@
 
 namespace kestrelon::e2e
 {
+/** The largest difference allowed between the live recording and the offline render
+    of the same input (full scale 1). Both run the same code on the same samples; what
+    differs is the noise of the pre-drive and the dither (below 1e-6 of the signal) and
+    the filters' state left by the silence before. */
+inline constexpr float renderTolerance = 1.0e-5f;
+
+/** With muting on, nothing of the input may come through: the output stays below -120 dB. */
+inline constexpr float mutedCeiling = 1.0e-6f;
+
 /** A second of silence (parameters settle), then a second of a 110 Hz tone at
     amplitude 0.3 on both channels. */
 juce::AudioBuffer<float> makeTone (int sampleRate);

@@ -1,3 +1,4 @@
+#include "EditorPlaces.h"
 #include "EndToEndFixture.h"
 #include "FilterState.h"
 #include "SoundChecks.h"
@@ -12,18 +13,10 @@ namespace kestrelon::e2e
 {
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int period = 256;
 constexpr const char* probeName = "e2e-toolbar-probe";
 
-constexpr int editorWidth = 973;
-constexpr int editorHeight = 600;
-
-// Places in the editor: the toolbar's buttons at 973 x 30, the level knob on the
-// pedal face (as in the editor's own end-to-end test), a point inside the open side
-// panel's menu area and an empty stretch of the toolbar right of it, which an
-// overlay dialog's veil lightens and the side panel's click-catcher darkens.
-const juce::Point<int> menuButton { 21, 15 };
+// Places in the editor: the toolbar's buttons at 973 x 30 (besides the menu button)
+// and a point inside the open side panel's menu area.
 const juce::Point<int> saveAsButton { 159, 15 };
 const juce::Point<int> previousButton { 337, 15 };
 const juce::Point<int> nextButton { 635, 15 };
@@ -31,24 +24,15 @@ const juce::Point<int> undoButton { 211, 15 };
 const juce::Point<int> redoButton { 250, 15 };
 const juce::Point<int> deleteButton { 689, 15 };
 const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
-const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
 const juce::Point<int> insideSidePanel { 120, 400 };
 const juce::Point<int> sidePanelInnerEdge { 245, 400 };    // the open panel is 250 wide
-const juce::Point<int> emptyToolbarSpot { 900, 15 };
 
 // The audio setup panel's toggle, from the panel's top-left corner.
 const juce::Point<int> muteToggle { 175 + 12, 12 + 12 };
 
-const juce::Colour panelBackground { 0xff0e1621 };  // the audio setup panel (and the editor)
-const juce::Colour menuBackground { 0xff17212b };   // the side panel's content
-const juce::Colour barColour { 0xff17212b };        // the toolbar
-
 // "blend" at 0: the output is the input times "level" / 50, so levels can be compared.
 const std::map<juce::String, float> startValues { { "blend", 0.0f }, { "level", 0.4f } };
 constexpr int dragPixels = 50;
-
-constexpr float renderTolerance = 1.0e-5f;
-constexpr float mutedCeiling = 1.0e-6f;
 
 bool isRed (juce::Colour c)
 {
@@ -60,7 +44,7 @@ class ToolbarEndToEnd : public EndToEndFixture
 protected:
     void SetUp() override
     {
-        setUpRig ("toolbar", sampleRate, period, probeName);
+        setUpRig ("toolbar", probeName);
         tone = makeTone (sampleRate);
     }
 
@@ -80,11 +64,12 @@ protected:
     /** True while an overlay dialog's grey veil lies over the editor. */
     bool isVeiled (const juce::Image& image) const
     {
-        return editorPixel (image, emptyToolbarSpot).getBrightness() > barColour.getBrightness();
+        return editorPixel (image, emptyToolbarSpot).getBrightness() > toolbarColour.getBrightness();
     }
 
     /** Where the audio setup panel's content starts, in editor coordinates, while the
-        dialog is open: the only area of that colour the dialog's veil leaves. */
+        dialog is open: drawn in the editor's background colour, it is the only area of
+        that colour the dialog's veil leaves. */
     std::optional<juce::Point<int>> findAudioSetupPanel (const juce::Image& image) const
     {
         if (! isVeiled (image))
@@ -94,11 +79,11 @@ protected:
 
         for (int x = 0; x < editorWidth; ++x)
         {
-            if (editorPixel (image, { x, rowY }) != panelBackground)
+            if (editorPixel (image, { x, rowY }) != editorBackground)
                 continue;
 
             for (int y = 0; y < editorHeight; ++y)
-                if (editorPixel (image, { x + 3, y }) == panelBackground)
+                if (editorPixel (image, { x + 3, y }) == editorBackground)
                     return juce::Point<int> { x, y };
         }
 
@@ -113,27 +98,17 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     // A user's earlier run: the probe as the device, the input muted (no flag stored).
     {
         auto settings = openSettings();
-        setProbeAsAudioDevice (settings);
+        setEarlierRun (settings, startValues, { 40, 40 });
         settings.removeValue ("shouldMuteInput");
-        settings.setValue ("filterState", makeFilterState (startValues));
-        settings.setValue ("posX", 40);
-        settings.setValue ("posY", 40);
         ASSERT_TRUE (settings.save());
     }
 
     // The sound to expect once the input is let through.
-    const auto lead = sampleRate / 2;
-    const auto renderInput = artifacts.getChildFile ("input.wav");
-    const auto renderOutput = artifacts.getChildFile ("rendered.wav");
-    ASSERT_TRUE (writeWav (renderInput, padded (tone, lead, sampleRate / 2), sampleRate));
-    ASSERT_TRUE (renderOffline (renderInput, renderOutput, startValues, period));
-    const auto rendered = readWav (renderOutput);
+    const auto rendered = renderLikeTheProgram (tone, startValues);
     ASSERT_EQ (rendered.getNumChannels(), 2);
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (startConnectedToProbe (app));
-
-    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
 
     // At start the input is muted, and the toolbar says so in red.
     const auto muted = playTone ("muted");
@@ -162,7 +137,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
         << "Escape did not close the audio setup: the editor is still veiled";
 
     const auto unmuted = playTone ("unmuted");
-    const auto comparison = compareAligned (unmuted, rendered, lead, tone.getNumSamples(), 4 * period);
+    const auto comparison = compareWithRender (unmuted, rendered, tone.getNumSamples());
     std::cout << "unmuted: latency " << comparison.latency << ", largest difference " << comparison.maxError << "\n";
     EXPECT_LE (comparison.maxError, renderTolerance) << "the input was not heard as rendered";
     const auto levelAtStart = rmsOf (unmuted);
@@ -223,7 +198,7 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
         const auto image = screenshot (app, "side-panel-open");
         return editorPixel (image, insideSidePanel) == menuBackground
             && editorPixel (image, sidePanelInnerEdge) == menuBackground
-            && editorPixel (image, emptyToolbarSpot).getBrightness() < barColour.getBrightness() * 0.7f;
+            && editorPixel (image, emptyToolbarSpot).getBrightness() < toolbarColour.getBrightness() * 0.7f;
     }, 10000)) << "the side panel did not open over a dimmed editor";
 
     ASSERT_TRUE (app.pressKey ("Escape"));
@@ -231,11 +206,10 @@ TEST_F (ToolbarEndToEnd, NoticeAudioSetupUndoRedoPresetsAndSidePanelByMouseAndKe
     {
         const auto image = screenshot (app, "side-panel-closed");
         return editorPixel (image, insideSidePanel) != menuBackground
-            && editorPixel (image, emptyToolbarSpot) == barColour;
+            && editorPixel (image, emptyToolbarSpot) == toolbarColour;
     }, 10000)) << "Escape did not close the side panel";
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 
     EXPECT_FALSE (openSettings().getBoolValue ("shouldMuteInput", true));
 }
@@ -250,12 +224,11 @@ TEST_F (ToolbarEndToEnd, ClicksArrivingTogetherOpenOneDialog)
         ASSERT_TRUE (settings.save());
     }
 
-    KestrelonApp app (*display, *jack, *sandbox, artifacts.getChildFile ("app.log"));
-    ASSERT_TRUE (startConnectedToProbe (app));
-    ASSERT_TRUE (findEditor (app, editorWidth, editorHeight));
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
     ASSERT_TRUE (waitUntil ([&] { return isRed (editorPixel (screenshot (app, "start"), noticeFill)); }, 10000));
 
-    const auto oneVeil = barColour.overlaidWith (juce::Colour (0x40808080));
+    const auto oneVeil = toolbarColour.overlaidWith (juce::Colour (0x40808080));
     const auto isOneVeil = [oneVeil] (juce::Colour c)
     {
         return std::abs (c.getRed() - oneVeil.getRed()) <= 2 && std::abs (c.getGreen() - oneVeil.getGreen()) <= 2
@@ -298,8 +271,7 @@ TEST_F (ToolbarEndToEnd, ClicksArrivingTogetherOpenOneDialog)
 
     clickThreeTimesAtOnce (deleteButton, "delete");
 
-    app.requestQuit();
-    EXPECT_EQ (app.waitForExit (30000), 0);
+    EXPECT_TRUE (quitCleanly (app));
 }
 } // namespace
 } // namespace kestrelon::e2e

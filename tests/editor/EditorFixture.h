@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,12 @@ protected:
         ASSERT_NE (editor, nullptr);
     }
 
+    /** Deletes the editor, and waits until the framework has let go of any dialog
+        that was modal over it. */
     void TearDown() override
     {
         editor.reset();
+        runMessageLoopUntilNoneIsModal();
     }
 
     KestrelonProcessor processor;

@@ -7,6 +7,7 @@
 #include "editor/PluginAboutBox.h"
 #include "editor/PluginSidePanel.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/RecordingOpener.h"
 #include "support/ScopedDocumentsDir.h"
 #include "ui/FullClientDialog.h"
@@ -18,26 +19,14 @@
 namespace
 {
 using cmn::PluginEditor;
+using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopUntil;
 using kestrelon::test::runPostedMessages;
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
 
 const juce::StringArray entries { "Audio/MIDI Settings...", "Reset to defaults", "Open preset folder...",
                                   "Check for latest update...", "About...", "Quit" };
 
-class MainMenuTest : public kestrelon::test::EditorFixture
-{
-protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessageLoopUntil ([] { return numModalComponents() == 0; });
-    }
-};
+class MainMenuTest : public kestrelon::test::EditorFixture {};
 
 TEST_F (MainMenuTest, SixEntriesOf44PixelsFitIntoTheListOfTheLeastHighEditor)
 {

@@ -85,15 +85,7 @@ TEST (PluginAboutBox, AShrunkenBoxKeepsEveryRowInside)
 }
 
 //==============================================================================
-class AboutBoxInEditor : public kestrelon::test::EditorFixture
-{
-protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
-    }
-};
+class AboutBoxInEditor : public kestrelon::test::EditorFixture {};
 
 TEST_F (AboutBoxInEditor, TheLinkOpensTheMakersSiteThroughTheOpenerAndTheBoxStaysOpen)
 {

@@ -12,6 +12,7 @@ using kestrelon::test::DesktopEvents;
 using kestrelon::test::mouseEventAt;
 using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::runPostedMessages;
 
 /** A parent with a side panel on its left edge (not animated unless asked) and a
     button under where the click-catcher spreads. */
@@ -151,9 +152,16 @@ TEST (SidePanel, PostedEscapeDoesNothingOnceThePanelIsGone)
 {
     auto rig = std::make_unique<PanelRig>();
     rig->panel.showOrHide (true);
-    rig->panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    auto reports = std::make_shared<int> (0);
+    rig->panel.onPanelShowHide = [reports] (bool) { ++*reports; };
+    EXPECT_FALSE (rig->panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (*reports, 0) << "the close is posted, not done inside the key press";
+
     rig.reset();
-    runMessageLoopFor (50);
+    const auto reportsAtDeletion = *reports;
+    runPostedMessages();   // the posted close has had its turn
+    EXPECT_EQ (*reports, reportsAtDeletion) << "the posted close reached the deleted panel";
 }
 
 TEST (SidePanel, ClickCatcherTakesTheClickAndClosesThePanel)

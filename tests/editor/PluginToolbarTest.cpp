@@ -5,11 +5,13 @@
 #include "presets/PresetFixture.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
 using Rect = juce::Rectangle<int>;
@@ -133,7 +135,7 @@ TEST_F (Toolbar, PostedActionsDoNothingOnceTheToolbarIsGone)
 
     editor.reset();
     settle();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (numModalComponents(), 0);
 }
 
 TEST_F (Toolbar, NoticeOutsideTheStandaloneWindowOpensNothing)
@@ -141,7 +143,7 @@ TEST_F (Toolbar, NoticeOutsideTheStandaloneWindowOpensNothing)
     toolbar().showInputMutedNotice (true);
     toolbar().getInputMutedButton().onClick();
     settle();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (numModalComponents(), 0);
 }
 
 // Save and delete need a user preset; save also needs something to save.

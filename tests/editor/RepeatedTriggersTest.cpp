@@ -7,6 +7,7 @@
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
 #include "ui/FullClientDialog.h"
 
@@ -16,13 +17,9 @@
 
 namespace
 {
+using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopUntil;
 using kestrelon::test::runPostedMessages;
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
 
 /** The stand-alone main window, over a preset folder of its own. */
 struct WindowRig
@@ -30,7 +27,7 @@ struct WindowRig
     ~WindowRig()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        runMessageLoopUntil ([] { return numModalComponents() == 0; });
+        kestrelon::test::runMessageLoopUntilNoneIsModal();
     }
 
     /** The titles of the dialogs shown in the window, over the client window or the editor. */

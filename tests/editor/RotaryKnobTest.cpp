@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/KestrelonPanelLayout.h"
 #include "editor/ParamRotaryKnob.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST (RotaryKnob, TextBoxRightOrBelowFromTheFrameOffset)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        const auto& row = *std::find_if (KestrelonCtrlPanel::knobPlacements.begin(), KestrelonCtrlPanel::knobPlacements.end(),
+        const auto& row = *std::find_if (KestrelonPanelLayout::knobs.begin(), KestrelonPanelLayout::knobs.end(),
                                          [&] (const auto& r) { return juce::String (r.paramID) == c.id; });
 
         ParamRotaryKnob knob (processor, parameter (processor, c.id), std::make_unique<ControlImageStrip> (row.placement));

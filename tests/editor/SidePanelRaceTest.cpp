@@ -3,6 +3,7 @@
 #include "editor/DesktopEvents.h"
 #include "presets/PresetFixture.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/RecordingOpener.h"
 #include "ui/FullClientDialog.h"
 
@@ -12,13 +13,9 @@
 
 namespace
 {
+using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopUntil;
 using kestrelon::test::runPostedMessages;
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
 
 juce::ComponentAnimator& animator()
 {

@@ -1,23 +1,19 @@
 #include "platform/AtomicFileWriter.h"
 #include "support/ChildProcesses.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class AtomicFileWriterTest : public ::testing::Test
+class AtomicFileWriterTest : public kestrelon::test::TemporaryFolderTest
 {
 protected:
-    juce::TemporaryFile folder;
-
-    void SetUp() override    { ASSERT_TRUE (folder.getFile().createDirectory()); }
-    void TearDown() override { folder.getFile().deleteRecursively(); }
-
     juce::StringArray namesInFolder() const
     {
         juce::StringArray names;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder.getFile(), false, "*",
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
                                                                 juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
 
@@ -28,7 +24,7 @@ protected:
 
 TEST_F (AtomicFileWriterTest, WritesANewFileAndReplacesAnOldOneLeavingNothingElse)
 {
-    const auto target = folder.getFile().getChildFile ("a.settings");
+    const auto target = folder.getChildFile ("a.settings");
 
     ASSERT_TRUE (cmn::AtomicFileWriter::replace (target, juce::String ("first")));
     EXPECT_EQ (target.loadFileAsString(), "first");
@@ -45,14 +41,14 @@ TEST_F (AtomicFileWriterTest, WritesANewFileAndReplacesAnOldOneLeavingNothingEls
 TEST_F (AtomicFileWriterTest, AFailureLeavesTheTargetAsItWas)
 {
     // The target is a folder that holds a file: renaming over it fails.
-    const auto target = folder.getFile().getChildFile ("busy");
+    const auto target = folder.getChildFile ("busy");
     ASSERT_TRUE (target.getChildFile ("inside").create().wasOk());
 
     EXPECT_FALSE (cmn::AtomicFileWriter::replace (target, juce::String ("text")));
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (namesInFolder(), juce::StringArray ("busy"));
 
-    EXPECT_FALSE (cmn::AtomicFileWriter::replace (folder.getFile().getChildFile ("no/such/folder/x"), juce::String ("text")));
+    EXPECT_FALSE (cmn::AtomicFileWriter::replace (folder.getChildFile ("no/such/folder/x"), juce::String ("text")));
 }
 //==============================================================================
 // A save killed between its write and its rename leaves ".NAME.tmp-PID-HEX" behind.

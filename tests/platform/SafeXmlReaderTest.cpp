@@ -1,4 +1,5 @@
 #include "platform/SafeXmlReader.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -168,16 +169,7 @@ TEST (SafeXmlReader, ReadsStringsAsUtf8)
 }
 
 //==============================================================================
-class SafeXmlReaderFile : public ::testing::Test
-{
-protected:
-    juce::TemporaryFile folder;
-
-    void SetUp() override    { ASSERT_TRUE (folder.getFile().createDirectory()); }
-    void TearDown() override { folder.getFile().deleteRecursively(); }
-
-    juce::File child (const char* name) const { return folder.getFile().getChildFile (name); }
-};
+class SafeXmlReaderFile : public kestrelon::test::TemporaryFolderTest {};
 
 TEST_F (SafeXmlReaderFile, ReadsARegularFile)
 {
@@ -197,7 +189,7 @@ TEST_F (SafeXmlReaderFile, RefusesWhatIsNoSmallRegularFile)
     EXPECT_NE (SafeXmlReader::parseFile (big, { 200, 16, 256 }), nullptr);
 
     EXPECT_EQ (SafeXmlReader::parseFile (child ("missing.xml")), nullptr);
-    EXPECT_EQ (SafeXmlReader::parseFile (folder.getFile()), nullptr);
+    EXPECT_EQ (SafeXmlReader::parseFile (folder), nullptr);
 
     // A FIFO with no writer would block a plain open for ever, and one with a writer
     // could feed the reader without end: neither is read.

@@ -4,6 +4,7 @@
 
 #include "support/RunInChildProcess.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <functional>
@@ -14,6 +15,7 @@ namespace
 {
 using kestrelon::test::runInChildProcess;
 using kestrelon::test::ScopedEnvironmentVariable;
+using kestrelon::test::TemporaryFolder;
 
 /** Sets or clears XDG_CONFIG_HOME for one test and puts the old value back. */
 struct ScopedConfigHome : ScopedEnvironmentVariable
@@ -43,9 +45,9 @@ TEST (UserConfigFolder, FollowsAnAbsoluteXdgConfigHomeAndIgnoresAnythingElse)
 }
 TEST (UserDocumentsFolder, FollowsTheVariableThenUserDirsThenDocumentsInHome)
 {
-    const juce::TemporaryFile configHolder;
-    const auto config = configHolder.getFile();
-    ASSERT_TRUE (config.createDirectory());
+    const TemporaryFolder configHolder;
+    const auto& config = configHolder.getFile();
+    ASSERT_TRUE (config.isDirectory());
     const ScopedConfigHome configHome (config.getFullPathName().toRawUTF8());
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
@@ -76,7 +78,6 @@ TEST (UserDocumentsFolder, FollowsTheVariableThenUserDirsThenDocumentsInHome)
                                                               << " / " << (c.userDirs != nullptr ? c.userDirs : "");
     }
 
-    config.deleteRecursively();
 }
 
 /** What may stand at user-dirs.dirs in place of the file, made in the folder. */
@@ -88,9 +89,9 @@ struct NoUserDirsCase
 
 TEST (UserDocumentsFolder, AUserDirsThatIsNoSmallRegularFileIsNotRead)
 {
-    const juce::TemporaryFile configHolder;
-    const auto config = configHolder.getFile();
-    ASSERT_TRUE (config.createDirectory());
+    const TemporaryFolder configHolder;
+    const auto& config = configHolder.getFile();
+    ASSERT_TRUE (config.isDirectory());
     const ScopedConfigHome configHome (config.getFullPathName().toRawUTF8());
     const ScopedEnvironmentVariable variable ("XDG_DOCUMENTS_DIR", std::nullopt);
     const auto userDirs = config.getChildFile ("user-dirs.dirs");
@@ -130,6 +131,5 @@ TEST (UserDocumentsFolder, AUserDirsThatIsNoSmallRegularFileIsNotRead)
     ASSERT_TRUE (fileOfSize (64 * 1024) (userDirs));
     EXPECT_EQ (cmn::getUserDocumentsFolder().getFullPathName(), "/data/docs");
 
-    config.deleteRecursively();
 }
 } // namespace

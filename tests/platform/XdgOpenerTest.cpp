@@ -7,6 +7,10 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using namespace kestrelon::test;
@@ -36,6 +40,29 @@ TEST_F (XdgOpenerTest, AHandlerThatEndsWellOpensAndGetsTheTargetAsItsOneArgument
     EXPECT_TRUE (XdgOpener (patientWaitMs).openAndWait (awkward).wasOk());
     EXPECT_EQ (argumentFile.loadFileAsString(), awkward + "|1");
     EXPECT_EQ (FakeXdgOpen::countChildProcesses(), 0);
+}
+
+// A watcher holds only its own pipes: one that held the pipes of another opening
+// (which a fork in another thread hands it) would keep that opening waiting.
+TEST_F (XdgOpenerTest, TheWatchingProcessHoldsNoDescriptorOfTheProgramsBeyondItsOwn)
+{
+    int pipeOfTheProgram[2];
+    ASSERT_EQ (::pipe2 (pipeOfTheProgram, O_CLOEXEC), 0);
+    const auto inode = [] (int fd) { struct stat info {}; ::fstat (fd, &info); return (juce::int64) info.st_ino; };
+    const auto marker = "pipe:[" + juce::String (inode (pipeOfTheProgram[1])) + "]";
+
+    // The fake's parent is the watching process.
+    const auto held = folder.getChildFile ("held");
+    ASSERT_TRUE (fake.install ("for fd in /proc/$PPID/fd/*; do /bin/readlink \"$fd\"; done > '" + held.getFullPathName() + "'\nexit 0"));
+    EXPECT_TRUE (XdgOpener (patientWaitMs).openAndWait (target).wasOk());
+
+    const auto descriptors = juce::StringArray::fromLines (held.loadFileAsString().trim());
+    EXPECT_GT (descriptors.size(), 0);
+    EXPECT_FALSE (descriptors.contains (marker)) << descriptors.joinIntoString (" ");
+    EXPECT_LE (descriptors.size(), 3 + 2) << descriptors.joinIntoString (" ");
+
+    ::close (pipeOfTheProgram[0]);
+    ::close (pipeOfTheProgram[1]);
 }
 
 TEST_F (XdgOpenerTest, AHandlerThatFailsIsReported)

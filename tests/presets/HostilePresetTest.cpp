@@ -1,8 +1,10 @@
 #include "presets/PresetFixture.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/PathKind.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ namespace
 {
 using cmn::PluginPresetManager;
 using kestrelon::test::PresetFixture;
+using kestrelon::test::TemporaryFolder;
 
 namespace PresetFiles = cmn::PresetFiles;
 
@@ -127,17 +130,17 @@ protected:
     /** Loads every preset of the list and checks what reaches the parameters. */
     void loadEverything()
     {
-        for (int id = 1; id <= manager().getItemCounter(); ++id)
+        for (int id = 1; id <= presetList().getItemCounter(); ++id)
         {
             manager().loadPresetByItemId (id);
             expectSafeParameters();
 
             cmn::PresetListEntry entry;
 
-            if (manager().findPresetByItemId (id, entry))
+            if (presetList().findPresetByItemId (id, entry))
             {
-                EXPECT_FALSE (entry.preset_name.contains ("root:")) << id;
-                EXPECT_LT (entry.preset_name.length(), 1000) << id;
+                EXPECT_FALSE (entry.presetName.contains ("root:")) << id;
+                EXPECT_LT (entry.presetName.length(), 1000) << id;
             }
         }
     }
@@ -167,7 +170,7 @@ TEST_P (HostilePresetTest, TheScanAndTheImportLoadNothingHarmfulAndTheOthersStil
 
     const auto bad = presetFolder.getChildFile ("Hostile/bad.kstl_preset");
 
-    if (PresetFiles::pathIsTaken (bad))
+    if (cmn::pathIsTaken (bad))
     {
         manager().importPresetFiles ({ bad.getFullPathName() });
         kestrelon::test::runMessageLoopFor (30);
@@ -241,9 +244,9 @@ bool waitForFirstSave (int doneFd)
 
 TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 {
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
     const auto target = folder.getChildFile ("Bass.kstl_preset");
 
     // Long values make each write take long enough to be cut in the middle.
@@ -300,7 +303,5 @@ TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
 
     PresetFiles::removeSaveLeftovers (folder);
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*"), juce::Array<juce::File> { target });
-
-    folder.deleteRecursively();
 }
 } // namespace

@@ -5,7 +5,6 @@
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
 #include "presets/AskUserAboutSaveChanges.h"
-#include "presets/PresetDialogParts.h"
 
 #include <gtest/gtest.h>
 
@@ -73,21 +72,6 @@ TEST_F (PresetDialogsTest, SizesTextsAndButtonBounds)
     EXPECT_EQ (question.getQuestion(), "Do you want to delete preset 'A rather long preset name'?");
     EXPECT_EQ (PluginPresetManager::AskUserAboutDelete (manager(), "{NONE}").getQuestion(),
                "Do you want to delete preset ''?");
-}
-
-TEST (PresetDialogParts, QuestionIconAndTextAreas)
-{
-    namespace Parts = cmn::PresetDialogParts;
-
-    EXPECT_EQ (Parts::getQuestionIconArea (600, 180), juce::Rectangle<int> (30, 30, 80, 80));
-    EXPECT_EQ (Parts::getQuestionIconArea (500, 180), juce::Rectangle<int> (30, 30, 80, 80));
-    EXPECT_EQ (Parts::getQuestionTextArea (600, 180), juce::Rectangle<int> (130, 30, 460, 80));
-    EXPECT_EQ (Parts::getQuestionTextArea (500, 180), juce::Rectangle<int> (130, 30, 360, 80));
-
-    // Too small a dialog gives empty areas, never negative ones.
-    EXPECT_TRUE (Parts::getQuestionIconArea (10, 10).isEmpty());
-    EXPECT_GE (Parts::getQuestionTextArea (10, 10).getWidth(), 0);
-    EXPECT_GE (Parts::getQuestionTextArea (10, 10).getHeight(), 0);
 }
 
 TEST_F (PresetDialogsTest, TheQuestionsDrawTheTealIconAndTheNameDialogItsBackground)

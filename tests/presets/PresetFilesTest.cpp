@@ -2,14 +2,17 @@
 
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetFolder.h"
 #include "support/ChildProcesses.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using cmn::PluginPresetManager;
+using cmn::PresetFolder;
 using kestrelon::test::PresetFixture;
+using kestrelon::test::TemporaryFolder;
 
 namespace PresetFiles = cmn::PresetFiles;
 
@@ -34,10 +37,10 @@ TEST_F (PresetFileTest, SavedFileBytesAreTheDeclarationAnEmptyLineAndTheWrappedE
     for (const auto& [id, value] : values)
         setParameter (id, value);
 
-    const auto element = manager().createPresetXml ("{04C6D348-F041-D486-003F-DD970C58DE41}",
-                                                    juce::CharPointer_UTF8 ("Bass & <Amp> \"\xc3\xa9\""));
+    const auto element = PresetFolder::createPresetXml (processor, "{04C6D348-F041-D486-003F-DD970C58DE41}",
+                                                        juce::CharPointer_UTF8 ("Bass & <Amp> \"\xc3\xa9\""));
     const auto file = presetFolder.getChildFile ("Exact.kstl_preset");
-    ASSERT_TRUE (manager().writePresetFile (*element, file, true));
+    ASSERT_TRUE (PresetFolder::writePresetFile (*element, file, true));
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
@@ -54,18 +57,18 @@ TEST_F (PresetFileTest, SavedFileBytesAreTheDeclarationAnEmptyLineAndTheWrappedE
 TEST_F (PresetFileTest, WritingNeverReplacesAnExistingFile)
 {
     const auto file = writeText ("Taken.kstl_preset", "keep me");
-    const auto element = manager().createPresetXml ("{U}", "New");
+    const auto element = PresetFolder::createPresetXml (processor, "{U}", "New");
 
-    EXPECT_FALSE (manager().writePresetFile (*element, file, true));
+    EXPECT_FALSE (PresetFolder::writePresetFile (*element, file, true));
     EXPECT_EQ (file.loadFileAsString(), "keep me");
     EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
 TEST (PresetUid, IsStableBracedUpperCaseHexAndDiffersBetweenPaths)
 {
-    const auto uid = PluginPresetManager::createPresetUid ("/home/a/Documents/User/Bass.kstl_preset");
+    const auto uid = PresetFolder::createPresetUid ("/home/a/Documents/User/Bass.kstl_preset");
 
-    EXPECT_EQ (uid, PluginPresetManager::createPresetUid ("/home/a/Documents/User/Bass.kstl_preset"));
+    EXPECT_EQ (uid, PresetFolder::createPresetUid ("/home/a/Documents/User/Bass.kstl_preset"));
     EXPECT_EQ (uid.length(), 38);
     EXPECT_TRUE (uid.startsWith ("{") && uid.endsWith ("}"));
 
@@ -78,11 +81,11 @@ TEST (PresetUid, IsStableBracedUpperCaseHexAndDiffersBetweenPaths)
     // Paths are hashed as they are: case, one character or a trailing blank count.
     for (const auto* other : { "/home/a/Documents/User/bass.kstl_preset", "/home/a/Documents/User/Bass.kstl_preseT",
                                "/home/a/Documents/User/Bass.kstl_preset ", "" })
-        EXPECT_NE (PluginPresetManager::createPresetUid (other), uid) << other;
-    EXPECT_NE (PluginPresetManager::createPresetUid ("/p"), cmn::PluginProcessor::defaultPresetUid);
+        EXPECT_NE (PresetFolder::createPresetUid (other), uid) << other;
+    EXPECT_NE (PresetFolder::createPresetUid ("/p"), cmn::PluginProcessor::defaultPresetUid);
 
     // Pinned: a change of the digest's input would give stored paths other identifiers.
-    EXPECT_EQ (PluginPresetManager::createPresetUid ("/home/a/Documents/Vexmora/Plugin_Presets/Vexmora-Kestrelon/User/Bass.kstl_preset"),
+    EXPECT_EQ (PresetFolder::createPresetUid ("/home/a/Documents/Vexmora/Plugin_Presets/Vexmora-Kestrelon/User/Bass.kstl_preset"),
                "{15D0117E-7173-3722-58CF-B607FC20E202}");
 }
 
@@ -112,20 +115,20 @@ TEST_F (PresetFileTest, UniqueNames)
     };
 
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ (manager().makeUniquePresetName (name), juce::String (expected)) << name;
+        EXPECT_EQ (presetList().makeUniquePresetName (name), juce::String (expected)) << name;
 
     // Bass() and a name with trailing blanks count on from their number once taken.
     writePreset ("User/g.kstl_preset", "Bass()", "{G}");
     writePreset ("User/h.kstl_preset", "Bass(2) ", "{H}");
     writePreset ("User/j.kstl_preset", "Bass(99999999999)", "{J}");
     manager().rebuildPresetList();
-    EXPECT_EQ (manager().makeUniquePresetName ("Bass()"), "Bass(1)");
-    EXPECT_EQ (manager().makeUniquePresetName ("Bass(2) "), "Bass(3)");
-    EXPECT_EQ (manager().makeUniquePresetName ("Bass(99999999999)"), "Bass(99999999999)(1)");   // too long to count on
+    EXPECT_EQ (presetList().makeUniquePresetName ("Bass()"), "Bass(1)");
+    EXPECT_EQ (presetList().makeUniquePresetName ("Bass(2) "), "Bass(3)");
+    EXPECT_EQ (presetList().makeUniquePresetName ("Bass(99999999999)"), "Bass(99999999999)(1)");   // too long to count on
 
     writePreset ("User/i.kstl_preset", "Bass(1)", "{I}");
     manager().rebuildPresetList();
-    EXPECT_EQ (manager().makeUniquePresetName ("Bass"), "Bass(3)");
+    EXPECT_EQ (presetList().makeUniquePresetName ("Bass"), "Bass(3)");
 }
 
 TEST (PresetFileNames, StayWithinTheFileSystemLimitAndInTheirFolder)
@@ -161,9 +164,9 @@ TEST (PresetFileNames, StayWithinTheFileSystemLimitAndInTheirFolder)
         EXPECT_TRUE (name.startsWith (stem));
     }
 
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
 
     for (const auto& [name, expected] : cases)
     {
@@ -182,7 +185,6 @@ TEST (PresetFileNames, StayWithinTheFileSystemLimitAndInTheirFolder)
     const auto longFile = PresetFiles::createNonexistentFile (folder, longEmoji, ext);
     EXPECT_TRUE (longFile.create());
     EXPECT_TRUE (PresetFiles::createNonexistentFile (folder, longEmoji, ext).create());
-    folder.deleteRecursively();
 }
 
 TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
@@ -195,13 +197,13 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
 
     juce::XmlElement node ("preset7");
     node.setAttribute ("keep", "yes");
-    PluginPresetManager::readPresetFile (bad, node);
-    PluginPresetManager::readPresetFile (presetFolder.getChildFile ("Missing.kstl_preset"), node);
+    PresetFolder::readPresetFile (bad, node);
+    PresetFolder::readPresetFile (presetFolder.getChildFile ("Missing.kstl_preset"), node);
     EXPECT_EQ (node.getTagName(), "preset7");
     EXPECT_EQ (node.getStringAttribute ("keep"), "yes");
 
     // Any tag, any extra attribute; what only the scan may say is never read.
-    PluginPresetManager::readPresetFile (good, node);
+    PresetFolder::readPresetFile (good, node);
     EXPECT_EQ (node.getTagName(), "Other");
     EXPECT_FALSE (node.hasAttribute ("keep"));
     EXPECT_EQ (node.getStringAttribute ("extra"), "1");
@@ -222,9 +224,9 @@ TEST_F (PresetFileTest, ReadingReplacesTheNodeOrLeavesItAlone)
 
 TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
 {
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
     const auto target = folder.getChildFile ("Bass.kstl_preset");
 
     juce::XmlElement element ("Vexmora-Kestrelon");
@@ -250,13 +252,12 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
 
     // A folder that is gone fails cleanly.
     EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));
-    folder.deleteRecursively();
 }
 //==============================================================================
 TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolders)
 {
-    const juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
 
     // In the order expected: a file by its name without the extension, ignoring
     // case, then exact; a folder by its whole name; on a tie the whole names decide.
@@ -286,7 +287,6 @@ TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolder
         expected.add (entry.first);
 
     EXPECT_EQ (listed, expected);
-    folder.deleteRecursively();
 }
 
 TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSave)

@@ -4,7 +4,9 @@
 #include "editor/PluginToolbar.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
+#include "presets/PresetList.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
 #include "ui/FullClientDialog.h"
 
@@ -31,7 +33,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        runMessageLoopUntilNoneIsModal();
     }
 
     /** Makes the editor, which scans the folder. */
@@ -43,6 +45,7 @@ protected:
     }
 
     cmn::PluginPresetManager& manager() const    { return *editor->getPresetManager(); }
+    const cmn::PresetList& presetList() const     { return manager().getPresetList(); }
     cmn::PluginPresetCombo* combo() const         { return editor->getToolbar()->getPresetCombo(); }
 
     /** A preset file at a path under the preset folder: tag, uid, name, and every
@@ -93,7 +96,7 @@ protected:
     cmn::PresetListEntry entryOf (const juce::String& uid) const
     {
         cmn::PresetListEntry entry;
-        manager().findPresetByUid (uid, entry);
+        presetList().findPresetByUid (uid, entry);
         return entry;
     }
 

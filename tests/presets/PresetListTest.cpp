@@ -57,11 +57,11 @@ TEST_F (PresetListTest, AnEmptyFolderGivesTheDefaultPresetAlone)
 {
     openEditor();
 
-    const auto& list = manager().getPresetList();
+    const auto& list = presetList().getXml();
     EXPECT_EQ (list.getTagName(), "Vexmora_Vexmora-Kestrelon");
     EXPECT_EQ (list.getNumAttributes(), 0);
     ASSERT_EQ (list.getNumChildElements(), 1);
-    EXPECT_EQ (manager().getItemCounter(), 1);
+    EXPECT_EQ (presetList().getItemCounter(), 1);
 
     const auto* node = list.getChildElement (0);
     EXPECT_EQ (node->getTagName(), "preset1");
@@ -98,21 +98,21 @@ TEST_F (PresetListTest, ScanNumbersDepthFirstInNameOrderAndMarksOnlyExactUserFol
     for (const auto& c : cases)
     {
         cmn::PresetListEntry entry;
-        ASSERT_TRUE (manager().findPresetByUid (c.uid, entry)) << c.uid;
+        ASSERT_TRUE (presetList().findPresetByUid (c.uid, entry)) << c.uid;
         EXPECT_EQ (entry.itemId, c.itemId) << c.uid;
-        EXPECT_EQ (entry.preset_file, presetFolder.getChildFile (c.file)) << c.uid;
-        EXPECT_EQ (entry.is_user, c.isUser) << c.uid;
+        EXPECT_EQ (entry.presetFile, presetFolder.getChildFile (c.file)) << c.uid;
+        EXPECT_EQ (entry.isUser, c.isUser) << c.uid;
         EXPECT_FALSE (entry.modified) << c.uid;
     }
 
-    EXPECT_EQ (manager().getItemCounter(), 10);
+    EXPECT_EQ (presetList().getItemCounter(), 10);
 
     // The unparsable file takes an id but holds only what the scan sets.
     cmn::PresetListEntry broken;
-    ASSERT_TRUE (manager().findPresetByItemId (4, broken));
-    EXPECT_EQ (broken.preset_file, presetFolder.getChildFile ("broken.kstl_preset"));
+    ASSERT_TRUE (presetList().findPresetByItemId (4, broken));
+    EXPECT_EQ (broken.presetFile, presetFolder.getChildFile ("broken.kstl_preset"));
     EXPECT_TRUE (broken.uid.isEmpty());
-    EXPECT_FALSE (manager().findPresetByUid ("{D}", broken));   // .xml is not a preset
+    EXPECT_FALSE (presetList().findPresetByUid ("{D}", broken));   // .xml is not a preset
 
     EXPECT_EQ (describeMenu (combo()->createPopupMenu()),
                juce::StringArray ({ "*default#1", "A#2", "---", "[B folder]", "X#3", "(Unnamed preset)#5",
@@ -136,7 +136,7 @@ TEST_F (PresetListTest, NamesShowOnOneLineWithoutControlCharactersAndTheFilesKee
     combo()->setSelectedId (2, juce::dontSendNotification);
     EXPECT_EQ (combo()->getText(), "TwoLines");
 
-    EXPECT_EQ (entryOf ("{TWO}").preset_name, "Two\nLines");
+    EXPECT_EQ (entryOf ("{TWO}").presetName, "Two\nLines");
     EXPECT_EQ (cmn::PluginPresetManager::AskUserAboutDelete (manager(), "{TWO}").getQuestion(),
                "Do you want to delete preset 'TwoLines'?");
 }
@@ -148,21 +148,21 @@ TEST_F (PresetListTest, FindersRejectAtOnceAndTheFirstOfTwoEqualUidsWins)
     openEditor();
 
     cmn::PresetListEntry entry;
-    ASSERT_TRUE (manager().findPresetByUid ("{SAME}", entry));
-    EXPECT_EQ (entry.preset_name, "First");
+    ASSERT_TRUE (presetList().findPresetByUid ("{SAME}", entry));
+    EXPECT_EQ (entry.presetName, "First");
 
-    EXPECT_FALSE (manager().findPresetByUid ("", entry));
-    EXPECT_FALSE (manager().findPresetByUid ("{same}", entry));   // uids are exact
-    EXPECT_FALSE (manager().findPresetByItemId (0, entry));
-    EXPECT_FALSE (manager().findPresetByItemId (manager().getItemCounter() + 1, entry));
-    EXPECT_TRUE (manager().findPresetByItemId (manager().getItemCounter(), entry));
+    EXPECT_FALSE (presetList().findPresetByUid ("", entry));
+    EXPECT_FALSE (presetList().findPresetByUid ("{same}", entry));   // uids are exact
+    EXPECT_FALSE (presetList().findPresetByItemId (0, entry));
+    EXPECT_FALSE (presetList().findPresetByItemId (presetList().getItemCounter() + 1, entry));
+    EXPECT_TRUE (presetList().findPresetByItemId (presetList().getItemCounter(), entry));
 
     // Files are found ignoring case, but only while they exist.
-    EXPECT_TRUE (manager().findPresetByFile (second.getFullPathName(), entry));
-    EXPECT_EQ (entry.preset_name, "Second");
+    EXPECT_TRUE (presetList().findPresetByFile (second.getFullPathName(), entry));
+    EXPECT_EQ (entry.presetName, "Second");
     ASSERT_TRUE (second.deleteFile());
-    EXPECT_FALSE (manager().findPresetByFile (second.getFullPathName(), entry));
-    EXPECT_FALSE (manager().findPresetByFile ("", entry));
+    EXPECT_FALSE (presetList().findPresetByFile (second.getFullPathName(), entry));
+    EXPECT_FALSE (presetList().findPresetByFile ("", entry));
 }
 
 TEST_F (PresetListTest, KnobChangesSetTheModifiedMarkAndReturningClearsIt)

@@ -6,7 +6,9 @@
 #include "presets/AskUserAboutPresetName.h"
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetFolder.h"
 #include "support/RecordingOpener.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,10 @@
 namespace
 {
 using cmn::PluginPresetManager;
+using cmn::PresetFolder;
 using kestrelon::test::PresetFixture;
 using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::TemporaryFolder;
 
 using SaveChanges = PluginPresetManager::AskUserAboutSaveChanges;
 using PresetName = PluginPresetManager::AskUserAboutPresetName;
@@ -153,7 +157,7 @@ TEST_F (SaveAsNewTest, YesOnAnotherFoldersPresetSavesItAsNewThenSelectsTheTarget
     ASSERT_TRUE (saved.existsAsFile());
     EXPECT_FLOAT_EQ (storedDrive (saved), 0.4f);
     EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
-    EXPECT_EQ (entryOf (PluginPresetManager::createPresetUid (saved.getFullPathName())).preset_name, "Fat(1)");
+    EXPECT_EQ (entryOf (PresetFolder::createPresetUid (saved.getFullPathName())).presetName, "Fat(1)");
 }
 
 TEST_F (SaveAsNewTest, ClosingTheNameDialogDropsTheFollowUp)
@@ -322,9 +326,9 @@ TEST_F (PresetManagerTest, SaveAsWritesANewUserPresetThatBecomesCurrent)
     ASSERT_TRUE (file.existsAsFile());
 
     const auto entry = entryOf (processor.currentPresetUid);
-    EXPECT_EQ (processor.currentPresetUid, PluginPresetManager::createPresetUid (file.getFullPathName()));
-    EXPECT_EQ (entry.preset_name, "My Preset");
-    EXPECT_TRUE (entry.is_user);
+    EXPECT_EQ (processor.currentPresetUid, PresetFolder::createPresetUid (file.getFullPathName()));
+    EXPECT_EQ (entry.presetName, "My Preset");
+    EXPECT_TRUE (entry.isUser);
     EXPECT_FALSE (entry.modified);
     EXPECT_EQ (combo()->getSelectedId(), entry.itemId);
     EXPECT_EQ (combo()->getText(), "My Preset");
@@ -402,14 +406,14 @@ TEST_F (PresetManagerTest, DeleteRefusesAUserFlagOutsideAUserFolder)
     // A list node that claims to be a user preset elsewhere is not deleted.
     cmn::PresetListEntry entry;
     entry.uid = "{F}";
-    entry.is_user = true;
-    entry.preset_file = factoryFile;
+    entry.isUser = true;
+    entry.presetFile = factoryFile;
     EXPECT_FALSE (manager().isWritableUserPreset (entry));
 
-    entry.preset_file = juce::File ("/tmp/User/x.kstl_preset");
+    entry.presetFile = juce::File ("/tmp/User/x.kstl_preset");
     EXPECT_FALSE (manager().isWritableUserPreset (entry));
 
-    entry.preset_file = userFile;
+    entry.presetFile = userFile;
     EXPECT_TRUE (manager().isWritableUserPreset (entry));
 }
 
@@ -433,11 +437,11 @@ TEST_F (PresetManagerTest, WhatAPresetFileHoldsInsideNeverPosesAsAnotherPreset)
         items.add (combo()->getItemText (i) + "#" + juce::String (combo()->getItemId (i)));
 
     EXPECT_EQ (items, juce::StringArray ({ "default#1", "Fat#3", "Other#4", "Mine#5" }));
-    EXPECT_EQ (entryOf ("{U}").preset_file, userFile);
+    EXPECT_EQ (entryOf ("{U}").presetFile, userFile);
 
     // The real Mine, picked by its file.
     cmn::PresetListEntry mine;
-    ASSERT_TRUE (manager().findPresetByFile (userFile.getFullPathName(), mine));
+    ASSERT_TRUE (presetList().findPresetByFile (userFile.getFullPathName(), mine));
     manager().selectPreset (mine.itemId);
     ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
     settle();
@@ -472,8 +476,8 @@ TEST_F (PresetManagerTest, WhatAPresetFileHoldsInsideNeverPosesAsAnotherPreset)
 //==============================================================================
 TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast)
 {
-    const juce::TemporaryFile dropFolder;
-    ASSERT_TRUE (dropFolder.getFile().createDirectory());
+    const TemporaryFolder dropFolder;
+    ASSERT_TRUE (dropFolder.getFile().isDirectory());
     const auto drop = [&] (const juce::String& name, const juce::String& text)
     {
         auto file = dropFolder.getFile().getChildFile (name);
@@ -496,7 +500,7 @@ TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast
     const auto copyXml = cmn::SafeXmlReader::parseFile (copy);
     ASSERT_NE (copyXml, nullptr);
     EXPECT_EQ (copyXml->getTagName(), "Any");
-    EXPECT_EQ (copyXml->getStringAttribute ("uid"), PluginPresetManager::createPresetUid (copy.getFullPathName()));
+    EXPECT_EQ (copyXml->getStringAttribute ("uid"), PresetFolder::createPresetUid (copy.getFullPathName()));
     EXPECT_EQ (copyXml->getStringAttribute ("extra"), "e");
     EXPECT_EQ (copyXml->getAttributeName (1), "preset_name");
 
@@ -513,7 +517,7 @@ TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast
 
     // The last one written is selected; having no uid it cannot be shown.
     cmn::PresetListEntry dropped;
-    ASSERT_TRUE (manager().findPresetByFile (presetFolder.getChildFile ("User/dropped_preset.kstl_preset").getFullPathName(), dropped));
+    ASSERT_TRUE (presetList().findPresetByFile (presetFolder.getChildFile ("User/dropped_preset.kstl_preset").getFullPathName(), dropped));
     settle();
     EXPECT_EQ (combo()->getText(), "");
     EXPECT_EQ (filesIn ("User").size(), 4);
@@ -523,7 +527,7 @@ TEST_F (PresetManagerTest, ImportFindsAFreeUidWhenThePathDerivedOneIsTakenToo)
 {
     // A preset already holds the uid that the copy's path would give.
     const auto target = presetFolder.getChildFile ("User/Mine(1).kstl_preset");
-    writePreset ("Factory/g.kstl_preset", "Other", PluginPresetManager::createPresetUid (target.getFullPathName()));
+    writePreset ("Factory/g.kstl_preset", "Other", PresetFolder::createPresetUid (target.getFullPathName()));
     manager().rebuildPresetList();
 
     const juce::TemporaryFile dropped (".kstl_preset");
@@ -534,8 +538,8 @@ TEST_F (PresetManagerTest, ImportFindsAFreeUidWhenThePathDerivedOneIsTakenToo)
     ASSERT_NE (xml, nullptr);
     const auto uid = xml->getStringAttribute ("uid");
     EXPECT_NE (uid, "{U}");
-    EXPECT_NE (uid, PluginPresetManager::createPresetUid (target.getFullPathName()));
-    EXPECT_EQ (entryOf (uid).preset_name, "Mine(1)");
+    EXPECT_NE (uid, PresetFolder::createPresetUid (target.getFullPathName()));
+    EXPECT_EQ (entryOf (uid).presetName, "Mine(1)");
 }
 
 //==============================================================================
@@ -557,7 +561,7 @@ TEST_F (PresetManagerTest, ClosingTheEditorWithADialogOpenIsSafe)
     ASSERT_NE (openDialog<PresetName>(), nullptr);
     editor.reset();
     settle();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (kestrelon::test::numModalComponents(), 0);
 }
 
 TEST_F (PresetManagerTest, AnOpenDialogGoesBeforeTheEditorsMembers)

@@ -1,5 +1,7 @@
 #include "ProcessorFixtures.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <thread>
@@ -109,21 +111,17 @@ juce::AudioBuffer<float> renderHere (const juce::AudioBuffer<float>& input, int 
     return buffer;
 }
 
-class RenderTool  : public ::testing::Test
+class RenderTool  : public TemporaryFolderTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE (renderTool.existsAsFile()) << "build the kestrelon-render target first";
-        ASSERT_TRUE (folder.createDirectory());
+        TemporaryFolderTest::SetUp();
     }
 
-    void TearDown() override   { folder.deleteRecursively(); }
-
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kestrelon-render-test-" + juce::Uuid().toString()) };
-    juce::File input { folder.getChildFile ("in.wav") };
-    juce::File output { folder.getChildFile ("out.wav") };
+    juce::File input { child ("in.wav") };
+    juce::File output { child ("out.wav") };
 };
 
 TEST_F (RenderTool, MatchesTheProcessorStartingAtTheGivenValues)
@@ -170,7 +168,7 @@ TEST_F (RenderTool, RefusesBadArgumentsWithoutWriting)
         { input.getFullPathName(), output.getFullPathName(), "volume=3" },
         { input.getFullPathName(), output.getFullPathName(), "--block", "0" },
         { input.getFullPathName(), output.getFullPathName(), "--block" },
-        { folder.getChildFile ("missing.wav").getFullPathName(), output.getFullPathName() },
+        { child ("missing.wav").getFullPathName(), output.getFullPathName() },
     };
 
     for (const auto& arguments : bad)

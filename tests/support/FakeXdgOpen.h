@@ -2,6 +2,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,8 +17,7 @@ namespace kestrelon::test
 class FakeXdgOpen
 {
 public:
-    FakeXdgOpen()   { folder.createDirectory(); bin.createDirectory(); }
-    ~FakeXdgOpen()  { folder.deleteRecursively(); }
+    FakeXdgOpen()   { bin.createDirectory(); }
 
     /** Installs a fake xdg-open that runs these lines of sh. */
     bool install (const juce::String& lines, bool executable = true) const
@@ -43,7 +43,7 @@ public:
         return ::kill ((pid_t) pidFile().loadFileAsString().trim().getIntValue(), SIGKILL) == 0;
     }
 
-    const juce::File& getFolder() const noexcept    { return folder; }
+    const juce::File& getFolder() const noexcept    { return folder.getFile(); }
 
     /** The processes whose parent is this program, in any state (a zombie included). */
     static int countChildProcesses()
@@ -65,11 +65,10 @@ public:
     }
 
 private:
-    juce::File pidFile() const     { return folder.getChildFile ("pid"); }
+    juce::File pidFile() const     { return getFolder().getChildFile ("pid"); }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("kestrelon-fake-xdg-open-" + juce::Uuid().toString()) };
-    const juce::File bin { folder.getChildFile ("bin") };
+    const TemporaryFolder folder { "kestrelon-fake-xdg-open" };
+    const juce::File bin { getFolder().getChildFile ("bin") };
     ScopedEnvironmentVariable path { "PATH", bin.getFullPathName().toStdString() };
 };
 } // namespace kestrelon::test

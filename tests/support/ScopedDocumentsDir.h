@@ -1,8 +1,7 @@
 #pragma once
 
 #include "support/ScopedEnvironment.h"
-
-#include <juce_core/juce_core.h>
+#include "support/TemporaryFolder.h"
 
 namespace kestrelon::test
 {
@@ -10,13 +9,10 @@ namespace kestrelon::test
 class ScopedDocumentsDir
 {
 public:
-    ScopedDocumentsDir()  { folder.getFile().createDirectory(); }
-    ~ScopedDocumentsDir() { folder.getFile().deleteRecursively (false); }
-
     juce::File getFile() const { return folder.getFile(); }
 
 private:
-    juce::TemporaryFile folder;
+    TemporaryFolder folder;
     ScopedEnvironmentVariable variable { "XDG_DOCUMENTS_DIR", folder.getFile().getFullPathName().toStdString() };
 };
 } // namespace kestrelon::test

@@ -3,6 +3,7 @@
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
 #include "support/MessageLoop.h"
+#include "support/ModalComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@ namespace
 {
 using kestrelon::test::DesktopEvents;
 using kestrelon::test::runMessageLoopFor;
+using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::runMessageLoopUntilNoneIsModal;
 
 /** A dialog content that reports its own deletion. */
 struct ProbeContent : juce::Component
@@ -26,20 +29,9 @@ struct ProbeContent : juce::Component
     bool& deleted;
 };
 
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 class FullClientDialogTest : public kestrelon::test::EditorFixture
 {
 protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessageLoopUntil ([] { return numModalComponents() == 0; });
-    }
-
     juce::Component::SafePointer<cmn::FullClientDialog> showProbe()
     {
         return cmn::FullClientDialog::show (*editor, "Probe", std::make_unique<ProbeContent> (contentDeleted));
@@ -279,7 +271,7 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
     showProbe();
     cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("too late"); });
     editor.reset();
-    EXPECT_TRUE (runMessageLoopUntil ([] { return numModalComponents() == 0; }));
+    EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
     kestrelon::test::runPostedMessages();
     EXPECT_EQ (ran.size(), 2u);
 }

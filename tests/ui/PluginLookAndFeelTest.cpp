@@ -2,44 +2,81 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
-struct PaletteEntry
-{
-    const char* name;
-    const juce::Colour cmn::PluginLookAndFeel::* member;
-    juce::uint32 argb;
-};
-
-class PaletteTest : public ::testing::TestWithParam<PaletteEntry> {};
-
-TEST_P (PaletteTest, HasItsFixedValue)
-{
-    const auto& entry = GetParam();
-    cmn::PluginLookAndFeel lf;
-    EXPECT_EQ ((lf.*entry.member).getARGB(), entry.argb) << entry.name;
-}
-
 using LF = cmn::PluginLookAndFeel;
 
-// The derived values (button down, button text) are spelled out here so that a
-// change in the colour arithmetic shows as a failure.
-INSTANTIATE_TEST_SUITE_P (Colours, PaletteTest, ::testing::Values (
-    PaletteEntry { "titleBarColour",         &LF::titleBarColour,         0xff17212b },
-    PaletteEntry { "titleButtonHoverColour", &LF::titleButtonHoverColour, 0xff2c3847 },
-    PaletteEntry { "closeButtonHoverColour", &LF::closeButtonHoverColour, 0xffe92539 },
-    PaletteEntry { "windowBackgroundColour", &LF::windowBackgroundColour, 0xff0e1621 },
-    PaletteEntry { "panelColour",            &LF::panelColour,            0xff17212b },
-    PaletteEntry { "accentColour",           &LF::accentColour,           0xff276899 },
-    PaletteEntry { "outlineColour",          &LF::outlineColour,          0xff484848 },
-    PaletteEntry { "textColour",             &LF::textColour,             0xfffcfcfc },
-    PaletteEntry { "secondaryTextColour",    &LF::secondaryTextColour,    0xff708499 },
-    PaletteEntry { "highlightColour",        &LF::highlightColour,        0xff6ab2f2 },
-    PaletteEntry { "buttonColour",           &LF::buttonColour,           0xff1d2a39 },
-    PaletteEntry { "buttonHoverColour",      &LF::buttonHoverColour,      0xff233446 },
-    PaletteEntry { "buttonDownColour",       &LF::buttonDownColour,       0xff192532 },
-    PaletteEntry { "buttonTextColour",       &LF::buttonTextColour,       0xbffcfcfc }),
-    [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+/** The contrast ratio of two opaque colours, by their relative luminance in sRGB: from
+    1 (none) to 21 (black on white). */
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 component)
+        {
+            const auto v = component / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+// What is written or drawn on each fill of the palette stands out from it: text by at
+// least 4.5 : 1, symbols and the footer's small print by at least 3 : 1 (the levels
+// of the web's accessibility guidelines, WCAG AA). Button text is translucent: it is measured
+// as it shows over its fill.
+TEST (Palette, WhatIsDrawnOnEachFillStandsOutFromIt)
+{
+    const LF lf;
+    const auto over = [] (juce::Colour fill, juce::Colour ink) { return fill.overlaidWith (ink); };
+
+    struct Case { const char* what; juce::Colour ink, fill; double least; };
+    const Case cases[] {
+        { "text on the window",               lf.textColour, lf.windowBackgroundColour, 4.5 },
+        { "text on a panel",                  lf.textColour, lf.panelColour, 4.5 },
+        { "text on a hovered row",            lf.textColour, lf.rowColours[1], 4.5 },
+        { "text on a selected row",           lf.textColour, lf.rowColours[2], 4.5 },
+        { "button text at rest",              over (lf.buttonColour, lf.buttonTextColour), lf.buttonColour, 4.5 },
+        { "button text under the mouse",      over (lf.buttonHoverColour, lf.buttonTextColour), lf.buttonHoverColour, 4.5 },
+        { "button text pressed",              over (lf.buttonDownColour, lf.buttonTextColour), lf.buttonDownColour, 4.5 },
+        { "footer text on the menu",          lf.secondaryTextColour, lf.rowColours[0], 3.0 },
+        { "icon on the toolbar",              lf.secondaryTextColour, lf.rowColours[3], 3.0 },
+        { "lit icon on the toolbar",          lf.highlightColour, lf.rowColours[3], 3.0 },
+        { "title symbol at rest",             lf.secondaryTextColour, lf.titleBarColour, 3.0 },
+        { "title symbol under the mouse",     lf.textColour, lf.titleButtonHoverColour, 3.0 },
+        { "close symbol under the mouse",     lf.textColour, lf.closeButtonHoverColour, 3.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_GE (contrastRatio (c.ink, c.fill), c.least) << c.what;
+}
+
+// The colours made from others follow the framework's rules from their base: pressed is
+// the hover colour darkened (each channel divided by 1.4, as darker (0.4) does), the
+// button text is the text colour three quarters opaque.
+TEST (Palette, DerivedColoursFollowTheFrameworksRuleFromTheirBase)
+{
+    const LF lf;
+    const auto hover = lf.buttonHoverColour, down = lf.buttonDownColour;
+
+    EXPECT_EQ (down.getAlpha(), hover.getAlpha());
+    EXPECT_NEAR (down.getRed(), hover.getRed() / 1.4, 1.0);
+    EXPECT_NEAR (down.getGreen(), hover.getGreen() / 1.4, 1.0);
+    EXPECT_NEAR (down.getBlue(), hover.getBlue() / 1.4, 1.0);
+
+    EXPECT_EQ (lf.buttonTextColour.withAlpha ((juce::uint8) 0xff), lf.textColour);
+    EXPECT_NEAR (lf.buttonTextColour.getFloatAlpha(), 0.75f, 0.5f / 255.0f);
+
+    // So a pressed button looks darker than one at rest, and one under the mouse lighter.
+    EXPECT_LT (lf.buttonDownColour.getPerceivedBrightness(), lf.buttonColour.getPerceivedBrightness());
+    EXPECT_GT (lf.buttonHoverColour.getPerceivedBrightness(), lf.buttonColour.getPerceivedBrightness());
+}
 
 TEST (PluginLookAndFeel, RowColoursFontsAndColourIds)
 {

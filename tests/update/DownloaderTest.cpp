@@ -1,6 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingOpener.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include "support/MessageLoop.h"
 #include "update/PluginLatestVersionDownloader.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -55,7 +57,7 @@ int modeOf (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
 }
 
-class Downloader  : public ::testing::Test
+class Downloader  : public TemporaryFolderTest
 {
 protected:
     void SetUp() override
@@ -70,12 +72,7 @@ protected:
         reply.body = installer;
         server.setReply ("/dl/Kestrelon-1.0.1.exe", reply);
 
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        folder.deleteRecursively();
+        TemporaryFolderTest::SetUp();
     }
 
     std::unique_ptr<RecordingDownloader> makeDownloader (const juce::String& url, juce::int64 size, const juce::String& checksum = {})
@@ -91,8 +88,6 @@ protected:
     ScopedNoProxy noProxy;
     LoopbackHttpServer server;
     RecordingOpener opener;
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kestrelon-download-test-" + juce::Uuid().toString()) };
     std::string installer;
     juce::String sha256;
 };
@@ -121,9 +116,9 @@ TEST (DownloaderNames, ExtensionComesFromTheAddressesLastSegment)
 
 TEST (DownloaderNames, CollisionsGetNumberedNames)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kestrelon-names-test-" + juce::Uuid().toString());
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
 
     for (const auto* expected : { "Kestrelon10.exe", "Kestrelon10_1.exe", "Kestrelon10_2.exe" })
     {
@@ -133,6 +128,17 @@ TEST (DownloaderNames, CollisionsGetNumberedNames)
     }
 
     EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "", 0).getFileName(), "Kestrelon10");
+}
+
+TEST (DownloaderNames, ADanglingLinkTakesItsName)
+{
+    // Writing never follows a link, so a link's name is not free even where it leads nowhere.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kestrelon-names-test-" + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::symlink ("nowhere", folder.getChildFile ("Kestrelon10.exe").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "exe", 0).getFileName(), "Kestrelon10_1.exe");
     folder.deleteRecursively();
 }
 

@@ -1,5 +1,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "update/UpdateTestSupport.h"
 
 #include "editor/EditorFixture.h"
@@ -337,9 +338,9 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
     cut.stopAfterBytes = 5000;
     server.setReply ("/dl/cut.run", cut);
 
-    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getChildFile ("kestrelon-failed-download-" + juce::Uuid().toString());
-    ASSERT_TRUE (temporary.createDirectory());
+    const TemporaryFolder temporaryHolder;
+    const auto& temporary = temporaryHolder.getFile();
+    ASSERT_TRUE (temporary.isDirectory());
     const auto notAFolder = temporary.getChildFile ("file");
     ASSERT_TRUE (notAFolder.create());
 
@@ -406,8 +407,6 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
 
         closeEverything();
     }
-
-    temporary.deleteRecursively();
 }
 
 TEST_F (UpdateCheck, ADownloadTheUserCancelsShowsNothing)

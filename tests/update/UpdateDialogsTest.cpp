@@ -17,11 +17,6 @@ using cmn::PluginLatestVersionUserDialog;
 using cmn::VersionIsAppOfDateDialog;
 using Rect = juce::Rectangle<int>;
 
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 juce::Component* findChild (juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
@@ -31,14 +26,15 @@ juce::Component* findChild (juce::Component& parent, const juce::String& name)
     return nullptr;
 }
 
-TEST (UpdateMessage, LayoutOfTheMessageIconAndOkButton)
+// The disc and the text beside it are the question layout of tests/ui/DialogPartsTest.
+TEST (UpdateMessage, LayoutOfTheOkButton)
 {
-    struct Case { int width, height; Rect button, icon, text; };
+    struct Case { int width, height; Rect button; };
 
     const Case cases[] {
-        { 500, 200, { 182, 166, 129, 24 }, { 33, 33, 94, 94 }, { 150, 30, 340, 100 } },
-        { 100, 30, { 38, 10, 21, 10 }, { 10, 10, 0, 0 }, { 10, 30, 80, 0 } },
-        { 10, 10, { 10, 10, 0, 0 }, { 10, 10, 0, 0 }, { 10, 30, 0, 0 } },
+        { 500, 200, { 182, 166, 129, 24 } },
+        { 100, 30, { 38, 10, 21, 10 } },
+        { 10, 10, { 10, 10, 0, 0 } },
     };
 
     for (const auto& c : cases)
@@ -46,23 +42,11 @@ TEST (UpdateMessage, LayoutOfTheMessageIconAndOkButton)
         VersionIsAppOfDateDialog dialog (nullptr, "text");
         dialog.setSize (c.width, c.height);
         EXPECT_EQ (dialog.getOkButton().getBounds(), c.button) << c.width << "x" << c.height;
-        EXPECT_EQ (VersionIsAppOfDateDialog::getIconArea (c.width, c.height), c.icon) << c.width << "x" << c.height;
-        EXPECT_EQ (VersionIsAppOfDateDialog::getTextArea (c.width, c.height), c.text) << c.width << "x" << c.height;
     }
 
     VersionIsAppOfDateDialog dialog (nullptr, "text");
     EXPECT_EQ (dialog.getBounds(), Rect (0, 0, 500, 200));
     EXPECT_EQ (dialog.getOkButton().getButtonText(), "Ok");
-}
-
-TEST (UpdateMessage, TheTwoMessagesReadAsWritten)
-{
-    EXPECT_EQ (VersionIsAppOfDateDialog::getUpToDateText(),
-               "The current version of \"Vexmora-Kestrelon\" is up to date.");
-    EXPECT_EQ (VersionIsAppOfDateDialog::getNoInternetText(),
-               "No internet sites seem to be accessible from your computer. Before trying again, please check that "
-               "your network is working correctly, and make sure that any firewall/security software installed on "
-               "your machine isn't blocking your web connection.");
 }
 
 /** The lines of laid-out glyphs, from the top: glyphs on one baseline are one line. */
@@ -79,6 +63,30 @@ std::vector<juce::String> linesOf (juce::GlyphArrangement glyphs)
         lines.push_back (text);
 
     return lines;
+}
+
+// What the player reads in the message: every word drawn, none cut off or lost to the
+// lines' limit, in the product's wording (the lines broken at blanks).
+TEST (UpdateMessage, EachMessageIsReadWholeInItsWording)
+{
+    const std::pair<juce::String, juce::String> messages[] {
+        { VersionIsAppOfDateDialog::getUpToDateText(), "The current version of \"Vexmora-Kestrelon\" is up to date." },
+        { VersionIsAppOfDateDialog::getNoInternetText(),
+          "No internet sites seem to be accessible from your computer. Before trying again, please check that "
+          "your network is working correctly, and make sure that any firewall/security software installed on "
+          "your machine isn't blocking your web connection." },
+    };
+
+    for (const auto& [text, wording] : messages)
+    {
+        const auto lines = linesOf (VersionIsAppOfDateDialog::layOutMessage (text, 500, 200));
+        juce::StringArray read;
+
+        for (const auto& line : lines)
+            read.add (line.replace (juce::String::charToString (0x2011), "-"));
+
+        EXPECT_EQ (read.joinIntoString (" "), wording) << lines.size() << " lines";
+    }
 }
 
 TEST (UpdateMessage, TheUpToDateMessageKeepsTheApplicationsNameWholeOnOneLine)
@@ -135,15 +143,7 @@ TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
     EXPECT_GT (rowsWithText, 40);
 }
 
-class UpdateMessageOverEditor  : public EditorFixture
-{
-protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessageLoopUntil ([] { return numModalComponents() == 0; });
-    }
-};
+class UpdateMessageOverEditor  : public EditorFixture {};
 
 TEST_F (UpdateMessageOverEditor, ShowsInTheOverlayHostAndItsOkClosesIt)
 {

@@ -24,7 +24,7 @@ protected:
         for (auto* message : findUpdateMessages (*editor))
             cmn::closeEnclosingDialog (*message);
 
-        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        runMessageLoopUntilNoneIsModal();
         EditorFixture::TearDown();
     }
 

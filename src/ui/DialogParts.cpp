@@ -1,8 +1,8 @@
-#include "presets/PresetDialogParts.h"
+#include "ui/DialogParts.h"
 
 #include "ui/PluginLookAndFeel.h"
 
-namespace cmn::PresetDialogParts
+namespace cmn::DialogParts
 {
 namespace
 {
@@ -29,12 +29,13 @@ int getButtonRowHeight (juce::Rectangle<int> workArea)
     return juce::jmin (workArea.getHeight(), buttonRowHeight);
 }
 
-void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor, std::initializer_list<juce::Component*> buttons)
+void layoutButtonRow (juce::Rectangle<int> workArea, int unitDivisor,
+                      const juce::Array<juce::Component*>& buttons, int leadingUnits)
 {
     auto row = workArea.removeFromBottom (getButtonRowHeight (workArea));
     const auto unit = row.getWidth() / unitDivisor;
 
-    row.removeFromLeft (2 * unit);
+    row.removeFromLeft (leadingUnits * unit);
     auto first = true;
 
     for (auto* button : buttons)
@@ -70,10 +71,8 @@ void paintBackground (juce::Graphics& g)
     g.fillAll (PluginLookAndFeel::getInstance()->windowBackgroundColour);
 }
 
-void paintQuestion (juce::Graphics& g, int width, int height, const juce::String& text,
-                    int maximumLines, float minimumHorizontalScale)
+void paintQuestionDisc (juce::Graphics& g, int width, int height)
 {
-    const auto& lf = *PluginLookAndFeel::getInstance();
     paintBackground (g);
 
     const auto icon = getQuestionIconArea (width, height).toFloat();
@@ -91,10 +90,17 @@ void paintQuestion (juce::Graphics& g, int width, int height, const juce::String
     path.setUsingNonZeroWinding (false);
     g.setColour (questionIconColour);
     g.fillPath (path);
+}
 
+void paintQuestion (juce::Graphics& g, int width, int height, const juce::String& text,
+                    int maximumLines, float minimumHorizontalScale)
+{
+    paintQuestionDisc (g, width, height);
+
+    const auto& lf = *PluginLookAndFeel::getInstance();
     g.setColour (lf.textColour);
     g.setFont (lf.mainFont);
     g.drawFittedText (text, getQuestionTextArea (width, height), juce::Justification::centredLeft,
                       maximumLines, minimumHorizontalScale);
 }
-} // namespace cmn::PresetDialogParts
+} // namespace cmn::DialogParts

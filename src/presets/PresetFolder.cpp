@@ -1,0 +1,108 @@
+#include "presets/PresetFolder.h"
+
+#include "platform/PathKind.h"
+#include "platform/UserFolders.h"
+#include "presets/PresetFiles.h"
+#include "product/KestrelonProduct.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cmn
+{
+const juce::String PresetFolder::uidAttribute { "uid" };
+const juce::String PresetFolder::nameAttribute { "preset_name" };
+const juce::String PresetFolder::userFolderName { "User" };
+
+namespace
+{
+/** Appended to a path before hashing it into a uid; never to change, or new files
+    would get other identifiers than the same paths got before. */
+const juce::String uidSalt { "Kx7#qe2Lw" };
+
+void showWriteError (const juce::File& file)
+{
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Write error!",
+                                                 "Unable to write file '" + file.getFileName() + "'",
+                                                 nullptr, nullptr);
+}
+} // namespace
+
+PresetFolder::PresetFolder (const juce::String& subPath)
+    : folder (getUserDocumentsFolder().getChildFile (subPath))
+{
+}
+
+bool PresetFolder::hasPresetExtension (const juce::String& path)
+{
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot >= 0 && name.substring (dot).equalsIgnoreCase (KestrelonProduct::presetFileExtension);
+}
+
+//==============================================================================
+bool PresetFolder::ensureExists() const
+{
+    if (folder.isDirectory())
+        return true;
+
+    return folder.createDirectory().wasOk();
+}
+
+juce::File PresetFolder::createNewUserFile (const juce::String& presetName) const
+{
+    const auto userFolder = folder.getChildFile (userFolderName);
+    userFolder.createDirectory();
+    return PresetFiles::createNonexistentFile (userFolder, presetName, KestrelonProduct::presetFileExtension);
+}
+
+bool PresetFolder::isUserFile (const juce::File& file) const
+{
+    const auto parent = file.getParentDirectory();
+
+    return file != juce::File()
+           && parent.getFileName() == userFolderName
+           && parent.isAChildOf (folder)
+           && ! file.isDirectory();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PresetFolder::createPresetXml (const PluginProcessor& processor,
+                                                                 const juce::String& uid, const juce::String& name)
+{
+    auto element = std::make_unique<juce::XmlElement> (KestrelonProduct::applicationName);
+    element->setAttribute (uidAttribute, uid);
+    element->setAttribute (nameAttribute, name);
+    processor.writeParameterValues (*element);
+    return element;
+}
+
+bool PresetFolder::writePresetFile (const juce::XmlElement& element, const juce::File& file, bool failIfExists)
+{
+    if (failIfExists && pathIsTaken (file))
+        return false;
+
+    if (PresetFiles::writeXmlFileAtomically (element, file, false))
+        return true;
+
+    if (! failIfExists)
+        showWriteError (file);
+
+    return false;
+}
+
+void PresetFolder::readPresetFile (const juce::File& file, juce::XmlElement& node)
+{
+    if (auto root = PresetFiles::readPresetXml (file))
+        node = *root;
+}
+
+juce::String PresetFolder::createPresetUid (const juce::String& path)
+{
+    const auto digits = juce::MD5 ((path + uidSalt).toUTF8()).toHexString().toUpperCase();
+
+    return "{" + digits.substring (0, 8) + "-" + digits.substring (8, 12) + "-" + digits.substring (12, 16)
+           + "-" + digits.substring (16, 20) + "-" + digits.substring (20, 32) + "}";
+}
+} // namespace cmn

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kestrelon::e2e
+{
+/** The editor as the end-to-end tests find it on screen: its size on a first start,
+    places in it (editor coordinates) and the colours they show. */
+inline constexpr int editorWidth = 973;
+inline constexpr int editorHeight = 600;
+
+/** The toolbar's menu button at its left end, and an empty stretch of the toolbar that
+    an overlay dialog's veil lightens and the side panel's click-catcher darkens. */
+inline const juce::Point<int> menuButton { 21, 15 };
+inline const juce::Point<int> emptyToolbarSpot { 900, 15 };
+
+/** The level knob's centre: the pedal face sits at (60, 30) with the default centre,
+    the knob at (726, 70) on it, its frame centred at (37, 36). */
+inline const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };
+
+inline const juce::Colour editorBackground { 0xff0e1621 };
+inline const juce::Colour toolbarColour { 0xff17212b };
+inline const juce::Colour menuBackground { 0xff17212b };    // the side panel's content
+} // namespace kestrelon::e2e
