@@ -4,8 +4,9 @@
 
 struct FftSetup;
 
-/** The FftImpl engine on our vectorised FFT: owns the set-up and three 64-byte-aligned
-    buffers, and converts between the engine's packed spectrum and split re/im arrays.
+/** The packed-format fast Fourier transform: the FftImpl engine on our vectorised FFT.
+    It owns the set-up and three 64-byte-aligned buffers, and converts between the
+    engine's packed spectrum and split re/im arrays.
 
     Empty (size 0, or a size the engine can't do) it leaves every output untouched.
 */

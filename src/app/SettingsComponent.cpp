@@ -1,7 +1,7 @@
 #include "app/SettingsComponent.h"
 
-#include "editor/PluginLookAndFeel.h"
-#include "editor/PostSafely.h"
+#include "ui/PluginLookAndFeel.h"
+#include "ui/PostSafely.h"
 
 namespace cmn
 {

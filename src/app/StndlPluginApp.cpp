@@ -1,9 +1,9 @@
 #include "app/StndlPluginApp.h"
 
-#include "editor/PluginLookAndFeel.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/UserFolders.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

@@ -10,9 +10,9 @@ namespace cmn
 class QuitSignalWatcher;
 
 /**
-    The application object: owns the settings store and the main window,
-    handles every request to quit and fixes what is saved in which order at
-    the end.
+    The stand-alone plug-in application: the application object. It owns the
+    settings store and the main window, handles every request to quit and fixes
+    what is saved in which order at the end.
 */
 class StndlPluginApp : public juce::JUCEApplication
 {

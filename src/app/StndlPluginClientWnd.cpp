@@ -1,9 +1,9 @@
 #include "app/StndlPluginClientWnd.h"
 
 #include "app/StndlPluginFrameWnd.h"
-#include "editor/BinResManager.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
+#include "ui/BinResManager.h"
 
 namespace cmn
 {
@@ -82,8 +82,13 @@ void StndlPluginClientWnd::setInputMutedNotice (bool muted)
 
 void StndlPluginClientWnd::showAudioSettings()
 {
+    showAudioSettings (*this);
+}
+
+void StndlPluginClientWnd::showAudioSettings (juce::Component& parent)
+{
     if (auto* holder = owner.getPluginHolder())
-        holder->showAudioSettingsDialog (*this);
+        holder->showAudioSettingsDialog (parent);
 }
 
 void StndlPluginClientWnd::takeEditorSize()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/StandaloneHost.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace cmn
@@ -7,10 +9,12 @@ namespace cmn
 class StndlPluginFrameWnd;
 
 /**
-    The main window's content: hosts the processor's editor, follows its size,
-    shows the input-muted notice and gives the main window its icon.
+    The stand-alone plug-in client window: the main window's content. It hosts the
+    processor's editor, follows its size, shows the input-muted notice, gives the
+    main window its icon and is the editor's stand-alone host.
 */
 class StndlPluginClientWnd : public juce::Component,
+                             public StandaloneHost,
                              private juce::Value::Listener,
                              private juce::ComponentListener
 {
@@ -23,7 +27,10 @@ public:
     void setInputMutedNotice (bool muted);
 
     /** Shows the audio setup panel over this window. */
-    void showAudioSettings();
+    void showAudioSettings() override;
+
+    /** Shows the audio setup panel over a part of this window. */
+    void showAudioSettings (juce::Component& parent) override;
 
     void parentHierarchyChanged() override;
     void resized() override;

@@ -1,8 +1,8 @@
 #include "app/StndlPluginFrameWnd.h"
 
 #include "app/StndlPluginClientWnd.h"
-#include "editor/PluginLookAndFeel.h"
 #include "platform/NumberText.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

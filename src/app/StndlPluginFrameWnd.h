@@ -9,7 +9,7 @@
 namespace cmn
 {
 /**
-    The program's only top-level window.
+    The stand-alone plug-in frame window: the program's only top-level window.
 
     It creates and owns the holder (and through it the processor and the audio
     device), shows the processor's editor in a StndlPluginClientWnd, starts where

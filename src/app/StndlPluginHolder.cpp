@@ -2,9 +2,9 @@
 
 #include "app/SettingsComponent.h"
 #include "app/SettingsFileGuard.h"
-#include "editor/FullClientDialog.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
+#include "ui/FullClientDialog.h"
 
 namespace cmn
 {

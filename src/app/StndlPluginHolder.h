@@ -10,7 +10,7 @@
 namespace cmn
 {
 /**
-    Turns the plug-in processor into a live effect.
+    The stand-alone plug-in holder: turns the plug-in processor into a live effect.
 
     The holder creates and owns the processor, the audio device manager and the
     processor player. The device calls a wrapper (CallbackMaxSizeEnforcer) that

@@ -1,6 +1,6 @@
 #include "editor/ControlImageStrip.h"
 
-#include "editor/BinResManager.h"
+#include "ui/BinResManager.h"
 
 #include <limits>
 #include <map>

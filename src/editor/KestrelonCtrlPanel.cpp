@@ -46,7 +46,3 @@ void KestrelonCtrlPanel::createControls()
 void KestrelonCtrlPanel::showContextMenu()
 {
 }
-
-void KestrelonCtrlPanel::sliderValueChanged (juce::Slider*) {}
-void KestrelonCtrlPanel::sliderDragStarted (juce::Slider*) {}
-void KestrelonCtrlPanel::sliderDragEnded (juce::Slider*) {}

@@ -4,12 +4,11 @@
 
 //==============================================================================
 /**
-    Kestrelon's pedal face: seven knobs (drive, blend, the four tone bands and level)
-    on the panel image. "overdrive" and the framework's level and bypass parameters
-    have no knob here.
+    Kestrelon's control panel, the pedal face: seven knobs (drive, blend, the four
+    tone bands and level) on the panel image. "overdrive" and the framework's level
+    and bypass parameters have no knob here.
 */
-class KestrelonCtrlPanel : public cmn::PluginControlPanel,
-                           private juce::Slider::Listener
+class KestrelonCtrlPanel : public cmn::PluginControlPanel
 {
 public:
     explicit KestrelonCtrlPanel (cmn::PluginEditor& ownerEditor);
@@ -23,9 +22,5 @@ public:
     void showContextMenu() override;
 
 private:
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelonCtrlPanel)
 };

@@ -1,7 +1,7 @@
 #include "editor/MainMenuContent.h"
 
-#include "editor/PluginLookAndFeel.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

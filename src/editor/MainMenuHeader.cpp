@@ -1,7 +1,7 @@
 #include "editor/MainMenuHeader.h"
 
-#include "editor/BinResManager.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 #include <utility>

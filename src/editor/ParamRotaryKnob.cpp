@@ -39,7 +39,6 @@ ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& processorToUse, juce::RangedA
                                   std::unique_ptr<ControlImageStrip> strip)
     : ParamControlBase (processorToUse, std::move (strip)),
       paramID (parameter.getParameterID()),
-      paramName (parameter.getName (64)),
       paramRange (parameter.getNormalisableRange())
 {
     slider = std::make_unique<KnobSlider> (*this, textBoxPositionFor (imageStrip.get()));
@@ -51,9 +50,6 @@ ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& processorToUse, juce::RangedA
 
     slider->setValue (paramRange.convertFrom0to1 (parameter.getValue()), juce::dontSendNotification);
 
-    if (valueSuffix.isNotEmpty())
-        slider->setTextValueSuffix (valueSuffix);
-
     // The value box is the knob's display; the slider's own pop-up bubble stays off.
     slider->setPopupDisplayEnabled (false, false, nullptr, 2000);
 
@@ -62,14 +58,12 @@ ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& processorToUse, juce::RangedA
 
     addAndMakeVisible (*slider);
     slider->toBack();
-    slider->addListener (this);
 }
 
 ParamRotaryKnob::~ParamRotaryKnob()
 {
     // A look-and-feel must not die while a component still uses it.
     slider->setLookAndFeel (nullptr);
-    slider->removeListener (this);
     attachment.reset();
     slider.reset();
 }
@@ -82,10 +76,6 @@ void ParamRotaryKnob::resized()
 {
     slider->setBounds (getLocalBounds());
 }
-
-void ParamRotaryKnob::sliderValueChanged (juce::Slider*) {}
-void ParamRotaryKnob::sliderDragStarted (juce::Slider*) {}
-void ParamRotaryKnob::sliderDragEnded (juce::Slider*) {}
 
 //==============================================================================
 ParamRotaryKnob::KnobSlider::KnobSlider (ParamRotaryKnob& owner, juce::Slider::TextEntryBoxPosition textBoxPosition)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ParamControlBase.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,8 +19,7 @@ namespace cmn
     scales it, and decides whether the value box sits below the knob or to its right.
     Message thread only.
 */
-class ParamRotaryKnob : public ParamControlBase,
-                        private juce::Slider::Listener
+class ParamRotaryKnob : public ParamControlBase
 {
 public:
     /** `strip` may be null: the knob then draws as a standard rotary slider. */
@@ -69,7 +68,6 @@ public:
 
     KnobSlider& getSlider() const noexcept                    { return *slider; }
     const juce::String& getParamID() const noexcept           { return paramID; }
-    const juce::String& getParamName() const noexcept         { return paramName; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -77,15 +75,9 @@ public:
 private:
     std::unique_ptr<KnobSlider> slider;
     juce::Colour valueTextColour { unsetTextColour };
-    juce::String valueSuffix;
     juce::String paramID;
-    juce::String paramName;
     juce::NormalisableRange<float> paramRange;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRotaryKnob)
 };

@@ -1,11 +1,11 @@
 #include "editor/PluginAboutBox.h"
 
-#include "editor/BinResManager.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
 #include "platform/ExternalOpener.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
+#include "ui/BinResManager.h"
+#include "ui/FullClientDialog.h"
+#include "ui/PluginLookAndFeel.h"
 #include "update/MakerSite.h"
 
 namespace cmn

@@ -1,10 +1,11 @@
 #include "editor/PluginControlPanel.h"
 
-#include "editor/BinResManager.h"
+#include "ui/BinResManager.h"
 #include "editor/ControlPanelLayout.h"
 #include "editor/PluginEditor.h"
 #include "editor/WholeComponentImage.h"
 #include "processor/PluginProcessor.h"
+#include "ui/BinResManager.h"
 
 namespace cmn
 {

@@ -35,7 +35,6 @@ public:
     virtual void showContextMenu() = 0;
 
     const juce::OwnedArray<ParamControlBase>& getControls() const noexcept    { return controls; }
-    PluginEditor& getOwnerEditor() const noexcept                             { return ownerEditor; }
 
     /** Whether the panel, its face and its controls are drawn from an image kept at the
         panel's size and the display's scale (the default): the spectrum animating under

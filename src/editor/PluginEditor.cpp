@@ -1,22 +1,22 @@
 #include "editor/PluginEditor.h"
 
-#include "app/StndlPluginApp.h"
-#include "editor/FullClientDialog.h"
 #include "editor/MainMenuContent.h"
 #include "editor/MainMenuHeader.h"
 #include "editor/PluginAboutBox.h"
 #include "editor/PluginControlPanel.h"
-#include "editor/PluginLookAndFeel.h"
 #include "editor/PluginPromoBar.h"
 #include "editor/PluginRightPanel.h"
 #include "editor/PluginSidePanel.h"
-#include "editor/PluginToolbar.h"
-#include "editor/PostSafely.h"
-#include "editor/spectrum/SpectrumPanel.h"
 #include "editor/PluginStatusBar.h"
+#include "editor/PluginToolbar.h"
+#include "editor/StandaloneHost.h"
+#include "editor/spectrum/SpectrumPanel.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "ui/FullClientDialog.h"
+#include "ui/PluginLookAndFeel.h"
+#include "ui/PostSafely.h"
 #include "update/MakerSite.h"
 #include "update/VersionIsAppOfDateDialog.h"
 
@@ -83,6 +83,10 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
       processor (processorToUse)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (PluginLookAndFeel::getInstance());
+
+    // The editor itself (not its children) keeps receiving events while an overlay
+    // dialog is open: files dropped on it, for one.
+    FullClientDialog::letEventsThrough (*this);
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
@@ -472,9 +476,8 @@ void PluginEditor::fillMainMenuItems()
         {
             postSafely (*this, [] (PluginEditor& editor)
             {
-                if (auto* window = editor.findParentComponentOfClass<StndlPluginFrameWnd>())
-                    if (auto* holder = window->getPluginHolder())
-                        holder->showAudioSettingsDialog (editor);
+                if (auto* host = StandaloneHost::find (editor))
+                    host->showAudioSettings (editor);
             });
         } });
     }
@@ -503,7 +506,7 @@ void PluginEditor::fillMainMenuItems()
         menuItems.push_back ({ "Quit", []
         {
             // The same as the system's quit request: state first, open dialogs closed.
-            if (auto* app = dynamic_cast<StndlPluginApp*> (juce::JUCEApplicationBase::getInstance()))
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         } });
     }

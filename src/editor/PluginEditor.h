@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/MainMenuItem.h"
+#include "presets/PluginPresetCombo.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <memory>
@@ -42,7 +43,8 @@ class PluginPresetManager;
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ListBoxModel,
                      public PluginLatestVersionChecker::Listener,
-                     public juce::FileDragAndDropTarget
+                     public juce::FileDragAndDropTarget,
+                     public PluginPresetCombo::Owner
 {
 public:
     class MainMenuHeader;
@@ -73,8 +75,9 @@ public:
     PluginPromoBar* getPromoBar() const noexcept                { return promoBar.get(); }
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
-    bool isInitialisedEditor() const noexcept                   { return isInitialised; }
-    PluginPresetManager* getPresetManager() const noexcept      { return presetManager.get(); }
+
+    /** The preset manager, which the toolbar's preset selector hands its picks to. */
+    PluginPresetManager* getPresetManager() const noexcept override { return presetManager.get(); }
 
     //==============================================================================
     /** The preset operations the toolbar uses; each does nothing or answers false
@@ -138,7 +141,6 @@ public:
     //==============================================================================
     /** Selects the window's rendering engine; 10 selects none. */
     void setRenderMode (int mode);
-    int getRenderMode() const noexcept                          { return renderMode; }
 
     /** The short name of the engine in use: "SFT" for the software renderer. */
     const juce::String& getRenderName() const noexcept          { return renderName; }

@@ -1,12 +1,12 @@
 #include "editor/PluginPromoBar.h"
 
-#include "editor/BinResManager.h"
-#include "editor/DismissButton.h"
 #include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
-#include "editor/PostSafely.h"
 #include "editor/WholeComponentImage.h"
 #include "platform/ExternalOpener.h"
+#include "ui/BinResManager.h"
+#include "ui/DismissButton.h"
+#include "ui/PluginLookAndFeel.h"
+#include "ui/PostSafely.h"
 #include "update/MakerSite.h"
 
 #include <iterator>

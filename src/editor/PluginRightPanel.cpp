@@ -1,8 +1,8 @@
 #include "editor/PluginRightPanel.h"
 
-#include "editor/BinResManager.h"
-#include "editor/IconButtons.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/BinResManager.h"
+#include "ui/IconButtons.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

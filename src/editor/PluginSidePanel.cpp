@@ -1,9 +1,9 @@
 #include "editor/PluginSidePanel.h"
 
-#include "editor/BinResManager.h"
-#include "editor/IconButtons.h"
-#include "editor/PluginLookAndFeel.h"
-#include "editor/PostSafely.h"
+#include "ui/BinResManager.h"
+#include "ui/IconButtons.h"
+#include "ui/PluginLookAndFeel.h"
+#include "ui/PostSafely.h"
 
 namespace cmn
 {

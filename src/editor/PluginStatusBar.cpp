@@ -1,9 +1,9 @@
 #include "editor/PluginStatusBar.h"
 
-#include "editor/BinResManager.h"
 #include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 

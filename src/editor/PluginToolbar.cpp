@@ -1,13 +1,13 @@
 #include "editor/PluginToolbar.h"
 
-#include "app/StndlPluginClientWnd.h"
-#include "editor/IconButtons.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginSidePanel.h"
-#include "editor/PostSafely.h"
+#include "editor/StandaloneHost.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "ui/IconButtons.h"
+#include "ui/PostSafely.h"
 
 #include <cmath>
 
@@ -169,8 +169,8 @@ void PluginToolbar::savePresetAs()
 
 void PluginToolbar::showAudioSettings()
 {
-    if (auto* clientWindow = findParentComponentOfClass<StndlPluginClientWnd>())
-        clientWindow->showAudioSettings();
+    if (auto* host = StandaloneHost::find (*this))
+        host->showAudioSettings();
 }
 
 //==============================================================================

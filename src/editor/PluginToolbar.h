@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

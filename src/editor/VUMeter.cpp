@@ -1,8 +1,8 @@
 #include "editor/VUMeter.h"
 
-#include "editor/BinResManager.h"
-#include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 
@@ -63,6 +63,11 @@ float VUMeter::VolumeSlider::getScaledThumbWidth() const noexcept
         return 0.0f;
 
     return (float) thumbImage.getWidth() * (float) getHeight() / (float) thumbImage.getHeight();
+}
+
+int VUMeter::VolumeSlider::getThumbRadius() const
+{
+    return juce::roundToInt (getScaledThumbWidth() * 0.5f);
 }
 
 void VUMeter::VolumeSlider::mouseDoubleClick (const juce::MouseEvent&)

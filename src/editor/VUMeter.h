@@ -2,6 +2,7 @@
 
 #include "editor/ShowingCheck.h"
 #include "processor/LevelMeasurer.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,13 +33,17 @@ class VUMeter  : public juce::Component,
 {
 public:
     /** The fader over the bars; its value is the level parameter's value v in 0..1. */
-    class VolumeSlider  : public juce::Slider
+    class VolumeSlider  : public juce::Slider,
+                          public PluginLookAndFeel::SliderWithOwnThumb
     {
     public:
         VolumeSlider();
 
         /** The thumb image's width scaled to the slider's height (t'). */
         float getScaledThumbWidth() const noexcept;
+
+        /** Half the scaled thumb width: the thumb image stays wholly inside the slider. */
+        int getThumbRadius() const override;
 
         void mouseDoubleClick (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;

@@ -1,7 +1,7 @@
 #include "presets/AskUserAboutPresetName.h"
 
-#include "editor/FullClientDialog.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/FullClientDialog.h"
+#include "ui/PluginLookAndFeel.h"
 #include "ui/DialogParts.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "presets/AskUserAboutSaveChanges.h"
 
-#include "editor/FullClientDialog.h"
+#include "ui/FullClientDialog.h"
 #include "ui/DialogParts.h"
 
 namespace cmn

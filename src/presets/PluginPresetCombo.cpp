@@ -1,8 +1,7 @@
 #include "presets/PluginPresetCombo.h"
 
-#include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {
@@ -15,9 +14,9 @@ constexpr juce::uint8 arrowAlpha = 230;         // 0.9
 constexpr juce::uint8 disabledArrowAlpha = 51;  // 0.2
 } // namespace
 
-PluginPresetCombo::PluginPresetCombo (PluginEditor& editorToUse)
+PluginPresetCombo::PluginPresetCombo (Owner& ownerToUse)
     : juce::ComboBox (juce::String()),
-      editor (editorToUse)
+      owner (ownerToUse)
 {
     setOpaque (true);
 }
@@ -84,7 +83,7 @@ void PluginPresetCombo::popupMenuFinished (int result, PluginPresetCombo* select
     if (result == 0)
         return;
 
-    if (auto* manager = selector->editor.getPresetManager())
+    if (auto* manager = selector->owner.getPresetManager())
         manager->selectPreset (result);
     else
         selector->setSelectedId (result, juce::sendNotificationAsync);

@@ -4,7 +4,7 @@
 
 namespace cmn
 {
-class PluginEditor;
+class PluginPresetManager;
 
 /**
     The preset selector: a drop-down that shows the current preset's name, marks
@@ -12,7 +12,7 @@ class PluginEditor;
     menu with a heading per folder.
 
     The preset manager fills it, sets its onChange and its modified flag. A pick in
-    the popup goes to the editor's preset manager (selectPreset), not straight to the
+    the popup goes to its owner's preset manager (selectPreset), not straight to the
     selector, so unsaved changes are asked about first. The toolbar listens to its
     change message, which the manager sends after every load through the selector.
 
@@ -22,7 +22,17 @@ class PluginPresetCombo  : public juce::ComboBox,
                            public juce::ChangeBroadcaster
 {
 public:
-    explicit PluginPresetCombo (PluginEditor& editor);
+    /** What holds the preset manager the selector hands its picks to: the editor. */
+    class Owner
+    {
+    public:
+        virtual ~Owner() = default;
+
+        /** The preset manager, or null when there is none. */
+        virtual PluginPresetManager* getPresetManager() const noexcept = 0;
+    };
+
+    explicit PluginPresetCombo (Owner& owner);
     ~PluginPresetCombo() override;
 
     /** Set by the preset manager while the current preset has unsaved changes. */
@@ -41,7 +51,7 @@ public:
 private:
     juce::Label* findOwnLabel() const;
 
-    PluginEditor& editor;
+    Owner& owner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetCombo)
 };

@@ -1,7 +1,5 @@
 #include "presets/PluginPresetManager.h"
 
-#include "editor/FullClientDialog.h"
-#include "editor/PluginEditor.h"
 #include "platform/ExternalOpener.h"
 #include "platform/PathKind.h"
 #include "presets/AskUserAboutDelete.h"
@@ -9,8 +7,9 @@
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PresetFiles.h"
-#include "processor/KestrelonProduct.h"
 #include "processor/PluginProcessor.h"
+#include "product/KestrelonProduct.h"
+#include "ui/FullClientDialog.h"
 
 namespace cmn
 {
@@ -135,7 +134,7 @@ void PluginPresetManager::selectPreset (int itemId)
         return;
     }
 
-    if (auto* editor = combo->findParentComponentOfClass<PluginEditor>())
+    if (auto* editor = getEditor())
         FullClientDialog::show (*editor, "Preset has changes",
                                 std::make_unique<AskUserAboutSaveChanges> (*this, itemId, ! isCurrentPresetUser()),
                                 dialogDim);

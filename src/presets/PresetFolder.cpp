@@ -3,7 +3,7 @@
 #include "platform/PathKind.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetFiles.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -2,7 +2,7 @@
 
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolder.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 #include "processor/PluginProcessor.h"
 
 #include <functional>

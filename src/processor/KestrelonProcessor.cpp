@@ -1,9 +1,8 @@
 #include "processor/KestrelonProcessor.h"
 
 #include "editor/KestrelonEditor.h"
-#include "processor/KestrelonProduct.h"
-#include "processor/VectorisedSoundChain.h"
 #include "platform/NumberText.h"
+#include "processor/VectorisedSoundChain.h"
 
 #include <cmath>
 
@@ -73,11 +72,6 @@ std::unique_ptr<juce::AudioParameterFloat> makeProductParameter (const juce::Str
 } // namespace
 
 //==============================================================================
-juce::String KestrelonProcessor::getPresetFileExtension()
-{
-    return KestrelonProduct::presetFileExtension;
-}
-
 void KestrelonProcessor::addParameters (ParameterLayout& layout)
 {
     layout.add (makeProductParameter (driveId, "Drive", 50.0f),

@@ -26,9 +26,6 @@ public:
     static const juce::String overdriveId;
     static const juce::String levelId;
 
-    /** The extension of the product's preset files, ".kstl_preset". */
-    static juce::String getPresetFileExtension();
-
     /** Appends the eight product parameters (0 to 100 in whole steps) to the layout. */
     static void addParameters (ParameterLayout& layout);
 

@@ -2,7 +2,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 
 #include <cmath>
 #include <cstring>

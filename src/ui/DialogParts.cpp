@@ -1,6 +1,6 @@
 #include "ui/DialogParts.h"
 
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn::DialogParts
 {

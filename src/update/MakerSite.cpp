@@ -1,6 +1,6 @@
 #include "update/MakerSite.h"
 
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 
 namespace cmn
 {

@@ -1,6 +1,6 @@
 #include "update/PluginLatestVersionChecker.h"
 
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 #include "update/ConnectivityProbe.h"
 #include "update/PluginLatestVersionDownloader.h"
 #include "update/PluginLatestVersionUserDialog.h"
@@ -40,7 +40,7 @@ juce::String PluginLatestVersionChecker::getApplicationName()
 }
 
 PluginLatestVersionChecker::PluginLatestVersionChecker (const juce::String& url)
-    : juce::Thread ("VersionCheker"),
+    : juce::Thread ("VersionChecker"),
       requestUrl (url),
       latestVersion (getCurrentVersion())
 {

@@ -88,7 +88,6 @@ public:
     VersionTriple getLatestVersion() const noexcept     { return latestVersion; }
 
     /** What the last check that found a newer version offered. */
-    const juce::String& getReleaseNotes() const noexcept    { return releaseNotes; }
     const juce::String& getDownloadUrl() const noexcept     { return downloadUrl; }
     juce::int64 getDownloadSize() const noexcept            { return downloadSize; }
     const juce::String& getDownloadSha256() const noexcept  { return downloadSha256; }

@@ -1,7 +1,7 @@
 #include "update/PluginLatestVersionUserDialog.h"
 
-#include "editor/BinResManager.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 #include "update/PluginLatestVersionChecker.h"
 
 namespace cmn

@@ -1,13 +1,13 @@
 #include "update/PluginVersion.h"
 
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 
 #include <limits>
 
 namespace cmn
 {
 PluginVersion::PluginVersion (const juce::String& text)
-    : PluginVersion (text, parseLeniently (text))
+    : PluginVersion (parseLeniently (text))
 {
 }
 
@@ -16,13 +16,8 @@ PluginVersion PluginVersion::ofRunningProgram()
     return PluginVersion (KestrelonProduct::versionString);
 }
 
-PluginVersion::PluginVersion (const juce::String& text, VersionTriple parsed)
-    : makerName (KestrelonProduct::makerName),
-      productName (KestrelonProduct::productName),
-      productNameB (KestrelonProduct::productName),
-      rightsNotice (juce::String::fromUTF8 (KestrelonProduct::rightsNotice)),
-      productNameC (KestrelonProduct::productName),
-      versionText (text),
+PluginVersion::PluginVersion (VersionTriple parsed)
+    : productName (KestrelonProduct::productName),
       major (parsed.major),
       minor (parsed.minor),
       build (parsed.build)

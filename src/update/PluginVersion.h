@@ -19,7 +19,8 @@ struct VersionTriple
     bool operator!= (const VersionTriple& other) const noexcept    { return ! operator== (other); }
 };
 
-/** The program's identity: its names and its version, parsed from a version text.
+/** The program's name and its version, parsed from a version text: what the update
+    check compares and names the downloaded installer after.
 
     A value object, built where it is needed and never changed. The version text is
     read leniently: it is split at every "," and ".", the parts are trimmed, empty
@@ -45,18 +46,12 @@ public:
     /** The lenient reading of a version text. */
     static VersionTriple parseLeniently (const juce::String& versionText);
 
-    const juce::String makerName;
     const juce::String productName;
-    const juce::String productNameB;
-    const juce::String rightsNotice;
-    const juce::String productNameC;
-    const juce::String versionText;
     const int major;
     const int minor;
     const int build;
-    const juce::String extraText;
 
 private:
-    PluginVersion (const juce::String& text, VersionTriple parsed);
+    explicit PluginVersion (VersionTriple parsed);
 };
 } // namespace cmn

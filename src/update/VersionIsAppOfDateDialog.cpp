@@ -1,7 +1,7 @@
 #include "update/VersionIsAppOfDateDialog.h"
 
-#include "editor/FullClientDialog.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/FullClientDialog.h"
+#include "ui/PluginLookAndFeel.h"
 #include "ui/DialogParts.h"
 #include "update/PluginLatestVersionChecker.h"
 

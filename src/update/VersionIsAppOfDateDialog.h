@@ -5,9 +5,9 @@
 namespace cmn
 {
 /**
-    A short message of the update check ("up to date", "no internet") with an "Ok"
-    button, shown in the editor's overlay dialog host (FullClientDialog) under the
-    title "Latest Version Checker".
+    The version-is-up-to-date dialog: a short message of the update check ("up to
+    date", "no internet") with an "Ok" button, shown in the editor's overlay dialog
+    host (FullClientDialog) under the title "Latest Version Checker".
 */
 class VersionIsAppOfDateDialog  : public juce::Component
 {

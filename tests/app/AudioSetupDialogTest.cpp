@@ -2,11 +2,11 @@
 #include "app/StndlPluginClientWnd.h"
 #include "app/StndlPluginFrameWnd.h"
 #include "editor/DesktopEvents.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

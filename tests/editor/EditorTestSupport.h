@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/FullClientDialog.h"
 #include "editor/KestrelonCtrlPanel.h"
 #include "editor/KestrelonEditor.h"
 #include "processor/KestrelonProcessor.h"
+#include "ui/FullClientDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,16 +1,16 @@
 #include "editor/MainMenuContent.h"
 #include "editor/MainMenuHeader.h"
-#include "editor/BinResManager.h"
+#include "ui/BinResManager.h"
 
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginAboutBox.h"
 #include "editor/PluginSidePanel.h"
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
 #include "support/RecordingOpener.h"
 #include "support/ScopedDocumentsDir.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

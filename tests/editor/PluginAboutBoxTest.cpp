@@ -1,11 +1,11 @@
 #include "editor/PluginAboutBox.h"
 
 #include "editor/EditorFixture.h"
-#include "editor/FullClientDialog.h"
-#include "editor/PluginLookAndFeel.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingOpener.h"
+#include "ui/FullClientDialog.h"
+#include "ui/PluginLookAndFeel.h"
 #include "update/MakerSite.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "editor/PluginStatusBar.h"
 
-#include "editor/BinResManager.h"
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
-#include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 #include "app/StndlPluginFrameWnd.h"
 #include "editor/DesktopEvents.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
 #include "presets/PluginPresetManager.h"
@@ -10,6 +9,7 @@
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "editor/PluginSidePanel.h"
 
 #include "editor/DesktopEvents.h"
-#include "editor/FullClientDialog.h"
 #include "presets/PresetFixture.h"
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
 #include "support/RecordingOpener.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

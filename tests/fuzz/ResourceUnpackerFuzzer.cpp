@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "editor/BinResManager.h"
+#include "ui/BinResManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/EditorTestSupport.h"
-#include "editor/FullClientDialog.h"
 #include "editor/PluginToolbar.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
@@ -9,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
+#include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
 

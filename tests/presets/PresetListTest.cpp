@@ -1,9 +1,9 @@
 #include "presets/PresetFixture.h"
 
 #include "editor/DesktopEvents.h"
-#include "editor/PluginLookAndFeel.h"
 #include "presets/AskUserAboutDelete.h"
 #include "support/Screenshot.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

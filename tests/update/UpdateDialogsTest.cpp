@@ -1,7 +1,7 @@
 #include "update/UpdateTestSupport.h"
 
 #include "editor/EditorFixture.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 #include "update/PluginLatestVersionChecker.h"
 #include "update/PluginLatestVersionDownloader.h"
 

@@ -1,8 +1,8 @@
 #include "update/UpdateTestSupport.h"
 
 #include "editor/EditorFixture.h"
-#include "editor/PluginLookAndFeel.h"
 #include "support/Screenshot.h"
+#include "ui/PluginLookAndFeel.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <gtest/gtest.h>

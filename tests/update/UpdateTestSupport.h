@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FullClientDialog.h"
+#include "ui/FullClientDialog.h"
 #include "update/PluginLatestVersionUserDialog.h"
 #include "update/VersionIsAppOfDateDialog.h"
 

@@ -41,7 +41,6 @@ TEST (VersionRules, LenientAndStrictParsing)
     {
         const PluginVersion version (c.text);
         EXPECT_EQ ((VersionTriple { version.major, version.minor, version.build }), c.lenient) << c.text;
-        EXPECT_EQ (version.versionText, c.text);
 
         auto strict = untouched;
         EXPECT_EQ (PluginLatestVersionChecker::parseVersion (c.text, strict), c.strictAccepts) << c.text;
@@ -100,7 +99,6 @@ TEST (VersionRules, TheRunningVersionIsTheProjectsVersion)
     EXPECT_EQ (PluginLatestVersionChecker::getCurrentVersion(), project);
 
     const auto version = PluginVersion::ofRunningProgram();
-    EXPECT_EQ (version.versionText, KESTRELON_PROJECT_VERSION);
     EXPECT_EQ ((VersionTriple { version.major, version.minor, version.build }), project);
 }
 
@@ -110,7 +108,5 @@ TEST (VersionRules, NamesAndSystemKey)
 
     const PluginVersion version ("1.0.0");
     EXPECT_EQ (version.productName, "Kestrelon");
-    EXPECT_EQ (version.makerName, "Vexmora");
-    EXPECT_TRUE (version.extraText.isEmpty());
 }
 } // namespace

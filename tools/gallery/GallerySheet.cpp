@@ -1,6 +1,6 @@
 #include "GallerySheet.h"
 
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace kestrelon::gallery
 {

@@ -5,8 +5,8 @@
 #include "LookAndFeelGallery.h"
 #include "ResourceGallery.h"
 
-#include "editor/PluginLookAndFeel.h"
-#include "processor/KestrelonProduct.h"
+#include "product/KestrelonProduct.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "ResourceGallery.h"
 
-#include "editor/BinResManager.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace kestrelon::gallery
 {

@@ -2,8 +2,8 @@
 
 #include "editor/PluginControlPanel.h"
 #include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
 #include "processor/PluginProcessor.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 #include <utility>

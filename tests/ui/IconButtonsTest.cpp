@@ -1,7 +1,7 @@
-#include "editor/BinResManager.h"
-#include "editor/DismissButton.h"
-#include "editor/IconButtons.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/BinResManager.h"
+#include "ui/DismissButton.h"
+#include "ui/IconButtons.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include "support/MessageLoop.h"
 

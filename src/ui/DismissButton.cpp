@@ -1,6 +1,6 @@
-#include "editor/DismissButton.h"
+#include "ui/DismissButton.h"
 
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

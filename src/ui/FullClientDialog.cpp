@@ -1,8 +1,7 @@
-#include "editor/FullClientDialog.h"
+#include "ui/FullClientDialog.h"
 
-#include "editor/DismissButton.h"
-#include "editor/PluginEditor.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/DismissButton.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {
@@ -14,6 +13,8 @@ constexpr int shadowMargin = 20;        // the shadow area reaches this far arou
 constexpr float frameGrowth = 4.5f;     // the outline's distance from title strip and content
 constexpr float frameCornerSize = 9.0f;
 constexpr int unlimitedOnscreenAmount = 0x10000;  // keeps a dragged content wholly inside
+
+const juce::Identifier letsEventsThroughProperty { "cmn_FullClientDialog_letsEventsThrough" };
 } // namespace
 
 //==============================================================================
@@ -42,7 +43,7 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
         return nullptr;
 
     auto callback = std::make_unique<Callback> (parent, title, std::move (content),
-                                                FullClientDialogOptions { dim, true, true });
+                                                FullClientDialogOptions { dim });
     auto& dialog = callback->dialog;
 
     dialog.content->setVisible (true);
@@ -57,6 +58,11 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
 void FullClientDialog::close (FullClientDialog& dialog)
 {
     dialog.postCommandMessage (closeCommandId);
+}
+
+void FullClientDialog::letEventsThrough (juce::Component& component)
+{
+    component.getProperties().set (letsEventsThroughProperty, true);
 }
 
 FullClientDialog* FullClientDialog::findOpenDialog (const juce::Component& anyComponentInWindow)
@@ -138,19 +144,16 @@ FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String&
     watchedParent = &parent;
     parent.addComponentListener (this);
 
-    if (options.showDismiss)
-    {
-        dismissButton = std::make_unique<DismissButton>();
-        dismissButton->setTooltip ("Dismiss");
-        dismissButton->setWantsKeyboardFocus (false);
-        dismissButton->onClick = [this] { postCommandMessage (closeCommandId); };
-        addAndMakeVisible (*dismissButton);
-    }
+    dismissButton = std::make_unique<DismissButton>();
+    dismissButton->setTooltip ("Dismiss");
+    dismissButton->setWantsKeyboardFocus (false);
+    dismissButton->onClick = [this] { postCommandMessage (closeCommandId); };
+    addAndMakeVisible (*dismissButton);
 
     addAndMakeVisible (*content);
     setBounds (parent.getLocalBounds());
     lastBounds = getLocalBounds();
-    centreContent();
+    placeContent();
 
     setAlwaysOnTop (true);
     setVisible (true);
@@ -189,6 +192,12 @@ void FullClientDialog::detachFromParent()
         parent->removeChildComponent (this);
 }
 
+void FullClientDialog::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (wasResized && &component == watchedParent.getComponent())
+        setBounds (component.getLocalBounds());
+}
+
 void FullClientDialog::componentBeingDeleted (juce::Component& component)
 {
     // The parent goes while the dialog is open. The modal manager ends the modal
@@ -210,26 +219,19 @@ void FullClientDialog::handleCommandMessage (int commandId)
 
 bool FullClientDialog::canModalEventBeSentToComponent (const juce::Component* target)
 {
-    if (target == nullptr)
-        return false;
-
-    if (options.showDismiss && options.closeOnOutsideClick
-        && dynamic_cast<const PluginEditor*> (target) != nullptr)
-        return true;
-
-    return dynamic_cast<const juce::AlertWindow*> (target) != nullptr
-        || dynamic_cast<const IDraggableComponent*> (target) != nullptr;
+    return target != nullptr
+        && (target->getProperties().contains (letsEventsThroughProperty)
+            || dynamic_cast<const juce::AlertWindow*> (target) != nullptr);
 }
 
 void FullClientDialog::inputAttemptWhenModal()
 {
-    if (options.showDismiss && options.closeOnOutsideClick)
-        postCommandMessage (closeCommandId);
+    postCommandMessage (closeCommandId);
 }
 
 bool FullClientDialog::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || ! (options.showDismiss && options.closeOnOutsideClick))
+    if (key.getKeyCode() != juce::KeyPress::escapeKey)
         return false;
 
     postCommandMessage (closeCommandId);
@@ -246,7 +248,7 @@ void FullClientDialog::mouseDown (const juce::MouseEvent& e)
         dragger.startDraggingComponent (content.get(), e);
         isDragging = true;
     }
-    else if (options.showDismiss && options.closeOnOutsideClick)
+    else
     {
         postCommandMessage (closeCommandId);
     }
@@ -255,7 +257,10 @@ void FullClientDialog::mouseDown (const juce::MouseEvent& e)
 void FullClientDialog::mouseDrag (const juce::MouseEvent& e)
 {
     if (isDragging && content != nullptr)
+    {
         dragger.dragComponent (content.get(), e, &constrainer);
+        draggedOffset = content->getBounds().getCentre() - getLocalBounds().getCentre();
+    }
 }
 
 void FullClientDialog::mouseUp (const juce::MouseEvent&)
@@ -274,18 +279,22 @@ void FullClientDialog::resized()
     if (getLocalBounds() != lastBounds)
     {
         lastBounds = getLocalBounds();
-        centreContent();
+        placeContent();
     }
 
     updateCardGeometry();
 }
 
-void FullClientDialog::centreContent()
+void FullClientDialog::placeContent()
 {
     if (content == nullptr)
         return;
 
-    content->setCentrePosition (getLocalBounds().getCentre());
+    // Centred, or as far aside as the user dragged it; inside the dialog as a drag
+    // keeps it, and the margin wins for a content too large.
+    const auto area = content->getBounds().withCentre (getLocalBounds().getCentre() + draggedOffset);
+    content->setTopLeftPosition (juce::jmin (area.getX(), getWidth() - area.getWidth()),
+                                 juce::jmin (area.getY(), getHeight() - area.getHeight()));
     keepContentInsideMargin();
 }
 

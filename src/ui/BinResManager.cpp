@@ -1,4 +1,4 @@
-#include "editor/BinResManager.h"
+#include "ui/BinResManager.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "editor/FullClientDialog.h"
+#include "ui/FullClientDialog.h"
 
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
@@ -143,6 +143,71 @@ TEST_F (FullClientDialogTest, DraggingKeepsTheCardInsideTheEditor)
 
     runMessageLoopFor (50);
     EXPECT_NE (dialog, nullptr) << "dragging must not close the dialog";
+}
+
+// The dialog covers its parent at any size, with the card in the middle: the window
+// resized under an open dialog takes the card along.
+TEST_F (FullClientDialogTest, FollowsItsParentsSizeWithTheCardCentred)
+{
+    auto dialog = showProbe();
+    auto& content = *dialog->getContent();
+
+    struct Case { int width, height; juce::Point<int> contentPosition; };
+    const Case cases[] = {
+        { 1200, 800, { 450, 300 } },
+        { 1201, 801, { 450, 300 } },
+        { 973,  600, { 336, 200 } },
+        { 320,  220, { 20, 20 } },   // smaller than the card: its content stays 20 pixels in
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->setSize (c.width, c.height);
+        EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height)) << c.width;
+        EXPECT_EQ (content.getPosition(), c.contentPosition) << c.width;
+    }
+
+    // The card follows its content.
+    editor->setSize (1200, 800);
+    EXPECT_EQ (dialog->getDismissButton()->getBounds(), juce::Rectangle<int> (710, 278, 40, 22));
+    EXPECT_EQ (dialog->getShadowArea(), juce::Rectangle<int> (430, 258, 340, 262));
+}
+
+// A card the user dragged aside keeps its place relative to the middle as the window
+// changes size, and stays inside the window as a drag keeps it.
+TEST_F (FullClientDialogTest, ADraggedCardKeepsItsPlaceRelativeToTheMiddle)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    DesktopEvents events (*editor);
+    auto dialog = showProbe();
+    auto& content = *dialog->getContent();
+
+    events.drag ({ 400, 185 }, { 300, 135 });
+    ASSERT_EQ (content.getPosition(), juce::Point<int> (236, 150));
+
+    editor->setSize (1201, 801);
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (350, 250));
+
+    editor->setSize (973, 600);
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (236, 150));
+
+    // Dragged into the far corner of a large window, it stays in the corner of a smaller one.
+    editor->setSize (1600, 1000);
+    ASSERT_EQ (content.getPosition(), juce::Point<int> (550, 350));
+    events.drag ({ 600, 335 }, { 3000, 3000 });
+    ASSERT_EQ (content.getPosition(), juce::Point<int> (1300, 800));
+
+    editor->setSize (973, 600);
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (673, 400));
+
+    // It goes back to the corner it was dragged to when the window grows again.
+    editor->setSize (1600, 1000);
+    EXPECT_EQ (content.getPosition(), juce::Point<int> (1300, 800));
+
+    runMessageLoopFor (50);
+    EXPECT_NE (dialog, nullptr) << "resizing must not close the dialog";
 }
 
 // Triggers that reach a busy message thread several times run one after the other:

@@ -1,6 +1,5 @@
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
-#include "editor/VUMeter.h"
 
 #include <atomic>
 #include <optional>
@@ -471,9 +470,8 @@ juce::Font PluginLookAndFeel::getLabelFont (juce::Label&)
 //==============================================================================
 int PluginLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
 {
-    // The level meter's fader keeps its thumb image wholly inside the slider.
-    if (auto* volumeSlider = dynamic_cast<VUMeter::VolumeSlider*> (&slider))
-        return juce::roundToInt (volumeSlider->getScaledThumbWidth() * 0.5f);
+    if (auto* ownThumb = dynamic_cast<const SliderWithOwnThumb*> (&slider))
+        return ownThumb->getThumbRadius();
 
     const auto style = slider.getSliderStyle();
     const auto horizontal = style == juce::Slider::LinearHorizontal

@@ -11,29 +11,15 @@ namespace cmn
 
 class DismissButton;
 
-/** How a FullClientDialog behaves. */
+/** How a FullClientDialog looks. */
 struct FullClientDialogOptions
 {
     /** Greater than 0: a grey veil covers the parent behind the card. */
     float dim = 0.25f;
-
-    /** The card has a Dismiss button in its title strip. */
-    bool showDismiss = true;
-
-    /** With showDismiss: Escape, a click outside the card and an input attempt
-        elsewhere close the dialog, and the editor itself still receives events. */
-    bool closeOnOutsideClick = true;
 };
 
 /** The command a FullClientDialog closes on; contents post it to close their dialog. */
 constexpr int closeCommandId = 0x3E93FE4B;
-
-/** Marker for components that keep receiving events while a dialog is open. */
-class IDraggableComponent
-{
-public:
-    virtual ~IDraggableComponent() = default;
-};
 
 /**
     A modal dialog drawn inside an existing component (the editor or the client
@@ -41,7 +27,9 @@ public:
 
     It covers its parent with a light grey veil and draws a card around its
     content: a drop shadow, a title strip with a Dismiss button and a rounded
-    outline. The card can be dragged inside the parent. It closes on Escape, on a
+    outline. The card can be dragged inside the parent. The dialog follows the
+    parent's size; the card keeps its place relative to the middle (centred, or
+    as far aside as the user dragged it), inside the parent. It closes on Escape, on a
     click outside the card, on an attempt to use the rest of the program, and when
     its content posts closeCommandId (see closeEnclosingDialog). Closing is always
     posted, so it happens on the message loop's next turn, after the event that
@@ -75,6 +63,10 @@ public:
 
     /** Posts closeCommandId to the dialog. */
     static void close (FullClientDialog& dialog);
+
+    /** Lets the component itself (not its children) keep receiving events while a
+        dialog is open, as alert windows do; the editor marks itself so. */
+    static void letEventsThrough (juce::Component& component);
 
     /** The dialog open in the component's window: shown, and not yet closed. */
     static FullClientDialog* findOpenDialog (const juce::Component& anyComponentInWindow);
@@ -122,10 +114,11 @@ public:
 private:
     class Callback;
 
-    void centreContent();
+    void placeContent();
     void keepContentInsideMargin();
     void updateCardGeometry();
     void renderShadowImage();
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component&) override;
     void detachFromParent();
 
@@ -138,6 +131,7 @@ private:
     juce::Path framePath;
     juce::Image shadowImage;
     bool isDragging = false;
+    juce::Point<int> draggedOffset;   // the content's centre from the dialog's, as last dragged
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
     juce::Component::SafePointer<juce::Component> watchedParent;

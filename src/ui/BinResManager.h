@@ -2,14 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/EmbeddedResourceTable.h"
+#include "ui/EmbeddedResourceTable.h"
 
 #include <memory>
 
 namespace cmn
 {
 
-/** Hands out the numbered images and icons compiled into the program.
+/** The binary resource manager: hands out the numbered images and icons compiled
+    into the program.
 
     Every operation is static and keeps no state: decoded images, drawables and
     parsed elements belong to the caller. Ids outside 1..33 give null, -1 or false.

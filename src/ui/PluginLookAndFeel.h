@@ -101,6 +101,16 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
 
     // Sliders
+
+    /** A slider that decides its own thumb radius (the level meter's fader keeps its
+        thumb image wholly inside it); getSliderThumbRadius() asks it. */
+    class SliderWithOwnThumb
+    {
+    public:
+        virtual ~SliderWithOwnThumb() = default;
+        virtual int getThumbRadius() const = 0;
+    };
+
     int getSliderThumbRadius (juce::Slider&) override;
     juce::Font getSliderPopupFont (juce::Slider&) override;
 

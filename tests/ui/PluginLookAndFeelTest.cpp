@@ -1,4 +1,4 @@
-#include "editor/PluginLookAndFeel.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

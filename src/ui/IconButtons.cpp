@@ -1,7 +1,7 @@
-#include "editor/IconButtons.h"
+#include "ui/IconButtons.h"
 
-#include "editor/BinResManager.h"
-#include "editor/PluginLookAndFeel.h"
+#include "ui/BinResManager.h"
+#include "ui/PluginLookAndFeel.h"
 
 namespace cmn
 {

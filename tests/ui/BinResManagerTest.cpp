@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/BinResManager.h"
+#include "ui/BinResManager.h"
 
 namespace
 {
