@@ -14,6 +14,11 @@ inline constexpr int editorHeight = 600;
 inline const juce::Point<int> menuButton { 21, 15 };
 inline const juce::Point<int> emptyToolbarSpot { 900, 15 };
 
+/** The side panel (250 wide, sliding in from the left): a place in its content below
+    the menu's rows, and one by its inner edge, covered only once it is all in. */
+inline const juce::Point<int> insideSidePanel { 120, 400 };
+inline const juce::Point<int> sidePanelInnerEdge { 245, 400 };
+
 /** The level knob's centre: the pedal face sits at (60, 30) with the default centre,
     the knob at (726, 70) on it, its frame centred at (37, 36). */
 inline const juce::Point<int> levelKnobCentre { 60 + 726 + 37, 30 + 70 + 36 };

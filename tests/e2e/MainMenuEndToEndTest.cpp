@@ -21,7 +21,6 @@ constexpr int waitMs = 15000;
 
 // Places in the editor at 973 x 600: the main menu's rows in the open side panel
 // (under its 60-pixel header, 44 pixels each).
-const juce::Point<int> insideMenuList { 120, 400 };     // below the six rows
 const juce::Point<int> menuHeader { 100, 10 };
 
 juce::Point<int> menuRow (int row)      { return { 125, 60 + 44 * row + 22 }; }
@@ -81,9 +80,12 @@ protected:
         return waitUntil ([&] { return check (screenshot (app, name)); }, waitMs);
     }
 
+    /** The side panel has slid all the way in. Part way in, its rows are not yet where
+        a click aims: a click waiting in a busy program would land beside them. */
     bool isMenuOpen (const juce::Image& image) const
     {
-        return editorPixel (image, insideMenuList) == menuBackground && editorPixel (image, menuHeader) == accent;
+        return editorPixel (image, insideSidePanel) == menuBackground && editorPixel (image, menuHeader) == accent
+            && editorPixel (image, sidePanelInnerEdge) == menuBackground;
     }
 
     /** An overlay dialog lays its light veil over the whole editor: the dark toolbar

@@ -24,8 +24,6 @@ const juce::Point<int> undoButton { 211, 15 };
 const juce::Point<int> redoButton { 250, 15 };
 const juce::Point<int> deleteButton { 689, 15 };
 const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
-const juce::Point<int> insideSidePanel { 120, 400 };
-const juce::Point<int> sidePanelInnerEdge { 245, 400 };    // the open panel is 250 wide
 
 // The audio setup panel's toggle, from the panel's top-left corner.
 const juce::Point<int> muteToggle { 175 + 12, 12 + 12 };
