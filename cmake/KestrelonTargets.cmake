@@ -16,16 +16,12 @@ set(KESTRELON_JUCE_MODULES
     juce::juce_dsp
     juce::juce_cryptography)
 
-# JUCE settings of every build of the framework: the program's and the art generator's.
-set(KESTRELON_JUCE_COMMON_DEFINITIONS
+# The framework's settings: its name, audio, networking and dialogs.
+set(KESTRELON_JUCE_DEFINITIONS
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
-
-# The program's own: its name, audio, networking and dialogs.
-set(KESTRELON_JUCE_DEFINITIONS
-    ${KESTRELON_JUCE_COMMON_DEFINITIONS}
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_APPLICATION_NAME_STRING="Kestrelon"
     JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
     JUCE_WEB_BROWSER=0
@@ -65,9 +61,15 @@ endfunction()
 
 # Puts the objects of a kestrelon_add_juce_objects library into <target>, with the
 # modules' include paths, settings and options (PUBLIC or PRIVATE: whether the target's
-# users get them too).
+# users get them too). ONLY <regex> takes just the objects whose paths match.
+#   kestrelon_use_juce_objects(<target> PUBLIC|PRIVATE <objects> [ONLY <regex>])
 function(kestrelon_use_juce_objects target scope objects)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${objects}>)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "ONLY" "")
+    if(arg_ONLY)
+        target_sources(${target} PRIVATE "$<FILTER:$<TARGET_OBJECTS:${objects}>,INCLUDE,${arg_ONLY}>")
+    else()
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:${objects}>)
+    endif()
     target_include_directories(${target} ${scope} $<TARGET_PROPERTY:${objects},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} ${scope} $<TARGET_PROPERTY:${objects},COMPILE_DEFINITIONS>)
     target_compile_options(${target} ${scope} $<TARGET_PROPERTY:${objects},COMPILE_OPTIONS>)
