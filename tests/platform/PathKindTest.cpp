@@ -1,4 +1,5 @@
 #include "platform/PathKind.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@ using cmn::PathKind;
 
 TEST (PathKind, WhatStandsAtAPathWithAndWithoutFollowingALink)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kestrelon-path-kind-" + juce::Uuid().toString());
-    ASSERT_TRUE (folder.createDirectory());
+    const kestrelon::test::TemporaryFolder temporary ("kestrelon-path-kind");
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
 
     const auto at = [&] (const char* name) { return folder.getChildFile (name); };
     const auto path = [&] (const char* name) { return at (name).getFullPathName().toStdString(); };
@@ -42,7 +43,5 @@ TEST (PathKind, WhatStandsAtAPathWithAndWithoutFollowingALink)
         EXPECT_EQ (cmn::pathIsTaken (at (c.name)), c.taken);
         EXPECT_EQ (cmn::isRegularFile (at (c.name)), c.regular);
     }
-
-    folder.deleteRecursively();
 }
 } // namespace

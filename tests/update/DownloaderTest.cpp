@@ -133,13 +133,12 @@ TEST (DownloaderNames, CollisionsGetNumberedNames)
 TEST (DownloaderNames, ADanglingLinkTakesItsName)
 {
     // Writing never follows a link, so a link's name is not free even where it leads nowhere.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kestrelon-names-test-" + juce::Uuid().toString());
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary ("kestrelon-names-test");
+    const auto& folder = temporary.getFile();
+    ASSERT_TRUE (folder.isDirectory());
     ASSERT_EQ (::symlink ("nowhere", folder.getChildFile ("Kestrelon10.exe").getFullPathName().toRawUTF8()), 0);
 
     EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "exe", 0).getFileName(), "Kestrelon10_1.exe");
-    folder.deleteRecursively();
 }
 
 TEST (DownloaderNames, ProgressShowsPercentOrBytes)
