@@ -39,12 +39,12 @@ TEST (UpdateMessage, LayoutOfTheOkButton)
 
     for (const auto& c : cases)
     {
-        VersionIsAppOfDateDialog dialog (nullptr, "text");
+        VersionIsAppOfDateDialog dialog ("text");
         dialog.setSize (c.width, c.height);
         EXPECT_EQ (dialog.getOkButton().getBounds(), c.button) << c.width << "x" << c.height;
     }
 
-    VersionIsAppOfDateDialog dialog (nullptr, "text");
+    VersionIsAppOfDateDialog dialog ("text");
     EXPECT_EQ (dialog.getBounds(), Rect (0, 0, 500, 200));
     EXPECT_EQ (dialog.getOkButton().getButtonText(), "Ok");
 }
@@ -104,7 +104,7 @@ TEST (UpdateMessage, TheUpToDateMessageKeepsTheApplicationsNameWholeOnOneLine)
 
 TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
 {
-    VersionIsAppOfDateDialog dialog (nullptr, VersionIsAppOfDateDialog::getNoInternetText());
+    VersionIsAppOfDateDialog dialog (VersionIsAppOfDateDialog::getNoInternetText());
     const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
     const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
     const auto disc = juce::Colour (0x6600b0b9);

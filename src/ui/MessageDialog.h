@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cmn
+{
+/**
+    A short message with an "Ok" button, shown in the window's overlay dialog host
+    (FullClientDialog): how the program tells the player what happened, the update
+    check's answers and every failure the player caused or waits on alike.
+
+    The message is fitted beside the question disc, at most 8 lines; the
+    application's name is kept whole on one line (its hyphen is no place to break).
+*/
+class MessageDialog  : public juce::Component
+{
+public:
+    /** Shows the message over the parent now, or once the dialog open in its window
+        has closed (FullClientDialog::callWhenNoDialogIsOpen); nothing when the parent
+        is null or goes first. */
+    static void show (juce::Component* parent, const juce::String& title, const juce::String& message);
+
+    MessageDialog (const juce::String& message);
+    ~MessageDialog() override;
+
+    const juce::String& getMessageText() const noexcept     { return messageText; }
+    juce::Button& getOkButton() noexcept                    { return okButton; }
+
+    /** The message's glyphs as paint() draws them in a dialog of this size. */
+    static juce::GlyphArrangement layOutMessage (const juce::String& message, int width, int height);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::String messageText;
+    juce::TextButton okButton { "Ok" };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MessageDialog)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageDialog)
+};
+} // namespace cmn
