@@ -32,6 +32,13 @@ namespace
         return bus != nullptr ? juce::jmax (0, bus->getDefaultLayout().size()) : 0;
     }
 
+    /** Muting guards against feedback, so only the "0" that a stored false is lets the
+        input through; a value that says anything else ("true", "maybe") keeps it muted. */
+    bool readMuteFlag (const juce::String& stored)
+    {
+        return stored.trim() != "0";
+    }
+
     constexpr int settingsPanelWidth = 500;
     constexpr int settingsPanelHeight = 550;
     constexpr float settingsDialogDim = 0.25f;
@@ -319,7 +326,7 @@ void StndlPluginHolder::reloadAudioDeviceState()
         const auto stored = settings->getValue (audioSetupKey);
         savedState = readDeviceSetUp (stored);
         refusedSetUp = savedState == nullptr && SafeXmlReader::parse (stored) != nullptr ? stored : juce::String();
-        shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
+        shouldMuteInput.setValue (readMuteFlag (settings->getValue (shouldMuteInputKey, "1")));
     }
 
     // A stored set-up naming devices this machine lacks falls back to the default

@@ -115,6 +115,32 @@ TEST (StndlPluginHolder, StoresTheMuteFlagAndKeepsAStoredSetUpWhoseDevicesAreMis
     EXPECT_FALSE (reread.getBoolValue (cmn::StndlPluginHolder::shouldMuteInputKey, true));
 }
 
+TEST (StndlPluginHolder, OnlyAStoredZeroLetsTheInputThrough)
+{
+    // Muting protects against feedback: anything but the "0" the program writes for
+    // "not muted" keeps the input muted, and is stored as muted again.
+    const struct { const char* stored; bool muted; } cases[] = {
+        { nullptr, true }, { "1", true }, { "0", false }, { " 0 ", false },
+        { "true", true }, { "maybe", true }, { "", true }, { "false", true }, { "0x1", true }, { "-1", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings;
+
+        if (c.stored != nullptr)
+            settings.setValue (cmn::StndlPluginHolder::shouldMuteInputKey, c.stored);
+
+        {
+            ProbeHolder h (&settings);
+            EXPECT_EQ ((bool) h.holder.shouldMuteInput.getValue(), c.muted) << (c.stored != nullptr ? c.stored : "(absent)");
+        }
+
+        EXPECT_EQ (settings.getValue (cmn::StndlPluginHolder::shouldMuteInputKey).toStdString(), c.muted ? "1" : "0")
+            << (c.stored != nullptr ? c.stored : "(absent)");
+    }
+}
+
 TEST (StndlPluginHolder, ReadsTheStoredRateAndBufferSizeAsNumbersOfAnyLength)
 {
     // The framework's own number reading overflows on these texts.
