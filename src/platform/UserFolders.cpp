@@ -3,6 +3,9 @@
 #include "platform/SafeFileReader.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 namespace cmn
 {
@@ -22,6 +25,23 @@ juce::String absolutePathFromEnvironment (const char* name)
     }
 
     return {};
+}
+
+/** The home folder of the account the program runs as, from the system's user
+    database; an empty text when it names none or no absolute path. */
+juce::String homeOfAccount()
+{
+    const auto size = ::sysconf (_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer ((size_t) juce::jmax (16384L, (long) size));
+    passwd entry {};
+    passwd* found = nullptr;
+
+    if (::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
+         || found->pw_dir == nullptr)
+        return {};
+
+    const juce::String path = juce::CharPointer_UTF8 (found->pw_dir);
+    return juce::File::isAbsolutePath (path) ? path : juce::String();
 }
 
 /** The value of a "NAME=..." line of user-dirs.dirs: quotes removed and a leading
@@ -49,8 +69,7 @@ juce::String userDirFromConfigFile (const juce::String& name)
         auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
 
         if (value.startsWith ("$HOME"))
-            value = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()
-                    + value.substring (5);
+            value = getUserHomeFolder().getFullPathName() + value.substring (5);
 
         if (juce::File::isAbsolutePath (value))
             return value;
@@ -60,10 +79,22 @@ juce::String userDirFromConfigFile (const juce::String& name)
 }
 } // namespace
 
+juce::File getUserHomeFolder()
+{
+    // An empty HOME would otherwise put "~/.config" at the filesystem's root, and a
+    // relative one in whatever folder the program was started from.
+    auto path = absolutePathFromEnvironment ("HOME");
+
+    if (path.isEmpty())
+        path = homeOfAccount();
+
+    return path.isNotEmpty() ? juce::File (path) : juce::File();
+}
+
 juce::File getUserConfigFolder()
 {
     const auto path = absolutePathFromEnvironment ("XDG_CONFIG_HOME");
-    return path.isNotEmpty() ? juce::File (path) : juce::File ("~/.config");
+    return path.isNotEmpty() ? juce::File (path) : getUserHomeFolder().getChildFile (".config");
 }
 
 juce::File getUserDocumentsFolder()
@@ -73,6 +104,6 @@ juce::File getUserDocumentsFolder()
     if (path.isEmpty())
         path = userDirFromConfigFile ("XDG_DOCUMENTS_DIR");
 
-    return path.isNotEmpty() ? juce::File (path) : juce::File ("~/Documents");
+    return path.isNotEmpty() ? juce::File (path) : getUserHomeFolder().getChildFile ("Documents");
 }
 } // namespace cmn

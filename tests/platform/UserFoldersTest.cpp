@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,48 @@ TEST (UserDocumentsFolder, FollowsTheVariableThenUserDirsThenDocumentsInHome)
                                                               << " / " << (c.userDirs != nullptr ? c.userDirs : "");
     }
 
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+TEST (UserFolders, AnEmptyOrRelativeHomeCountsAsNoneAndTheAccountsHomeIsUsed)
+{
+    const auto* account = ::getpwuid (::getuid());
+    ASSERT_NE (account, nullptr);
+    const juce::File accountHome (juce::CharPointer_UTF8 (account->pw_dir));
+    ASSERT_TRUE (juce::File::isAbsolutePath (accountHome.getFullPathName()));
+
+    const TemporaryFolder configHolder;
+    const auto userDirs = configHolder.getFile().getChildFile ("user-dirs.dirs");
+    ASSERT_TRUE (userDirs.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"));
+    const ScopedEnvironmentVariable documents ("XDG_DOCUMENTS_DIR", std::nullopt);
+
+    const std::pair<const char*, juce::File> cases[] = {
+        { "/srv/player", juce::File ("/srv/player") },
+        { nullptr, accountHome },
+        { "", accountHome },
+        { "relative/home", accountHome },
+    };
+
+    for (const auto& [home, expected] : cases)
+    {
+        const ScopedEnvironmentVariable variable ("HOME", home != nullptr ? std::optional<std::string> (home) : std::nullopt);
+        const auto name = home != nullptr ? home : "(unset)";
+
+        {
+            const ScopedConfigHome configHome (nullptr);
+            EXPECT_EQ (pathOf (cmn::getUserConfigFolder()), pathOf (expected.getChildFile (".config"))) << name;
+        }
+
+        const ScopedConfigHome configHome (configHolder.getFile().getFullPathName().toRawUTF8());
+        EXPECT_EQ (pathOf (cmn::getUserDocumentsFolder()), pathOf (expected.getChildFile ("Papers"))) << name;
+        ASSERT_TRUE (userDirs.moveFileTo (userDirs.getSiblingFile ("aside")));
+        EXPECT_EQ (pathOf (cmn::getUserDocumentsFolder()), pathOf (expected.getChildFile ("Documents"))) << name;
+        ASSERT_TRUE (userDirs.getSiblingFile ("aside").moveFileTo (userDirs));
+    }
 }
 
 /** What may stand at user-dirs.dirs in place of the file, made in the folder. */
