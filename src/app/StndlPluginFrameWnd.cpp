@@ -52,11 +52,6 @@ StndlPluginFrameWnd::~StndlPluginFrameWnd()
     pluginHolder = nullptr;
 }
 
-void StndlPluginFrameWnd::resized()
-{
-    DocumentWindow::resized();
-}
-
 void StndlPluginFrameWnd::closeButtonPressed()
 {
     pluginHolder->savePluginState();

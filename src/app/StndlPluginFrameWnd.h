@@ -33,7 +33,6 @@ public:
 
     ~StndlPluginFrameWnd() override;
 
-    void resized() override;
     void closeButtonPressed() override;
 
     virtual StndlPluginHolder* getPluginHolder()      { return pluginHolder.get(); }
