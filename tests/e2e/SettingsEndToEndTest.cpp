@@ -32,10 +32,15 @@ TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillS
     ASSERT_EQ (aside.size(), 1);
     EXPECT_EQ (aside.getFirst().loadFileAsString(), bad);
 
-    // The message about it, over the window: a window of its own, so the whole screen.
-    juce::Thread::sleep (4000);
-    const auto shot = artifacts.getChildFile ("refused-settings.png");
-    Subprocess::run ({ "import", "-display", display->getName(), "-window", "root", shot.getFullPathName() }, {}, 20000);
+    // The message about it: a window of its own beside the main one, with the same title.
+    const auto numWindowsNamedLikeTheProgram = [this]
+    {
+        const auto found = Subprocess::run ({ "xdotool", "search", "--onlyvisible", "--name", "^Vexmora-Kestrelon$" },
+                                            { { "DISPLAY", display->getName() } });
+        return found.has_value() ? juce::StringArray::fromLines (found->trim()).size() : 0;
+    };
+
+    EXPECT_TRUE (waitUntil ([&] { return numWindowsNamedLikeTheProgram() == 2; }, startTimeoutMs)) << "no message";
 
     // Quitting closes the message first, then saves a fresh file.
     ASSERT_TRUE (quitCleanly (app));
