@@ -127,18 +127,29 @@ std::unique_ptr<juce::XmlElement> SettingsFileGuard::createDocument (const juce:
     return document;
 }
 
-bool SettingsFileGuard::save (juce::PropertiesFile& settings)
+juce::Result SettingsFileGuard::save (juce::PropertiesFile& settings)
 {
     const juce::ScopedLock sl (settings.getLock());
     const auto document = createDocument (settings.getAllProperties());
     const auto& file = settings.getFile();
 
-    if (document == nullptr || ! file.getParentDirectory().createDirectory()
-         || ! AtomicFileWriter::replace (file, document->toString()))
-        return false;
+    if (document == nullptr)
+        return juce::Result::fail ("a value in it is XML that cannot be stored safely");
+
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return juce::Result::fail ("its folder could not be made (" + folder.getErrorMessage() + ")");
+
+    if (const auto written = AtomicFileWriter::replace (file, document->toString()); written.failed())
+        return written;
 
     settings.setNeedsToBeSaved (false);
-    return true;
+    return juce::Result::ok();
+}
+
+juce::String SettingsFileGuard::describeFailedSave (const juce::File& settingsFile, const juce::Result& result)
+{
+    return "The settings file\n" + settingsFile.getFullPathName() + "\ncould not be written: "
+           + result.getErrorMessage() + ".";
 }
 
 juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::Time when)

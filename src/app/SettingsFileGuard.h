@@ -39,8 +39,12 @@ public:
     static Result prepare (const juce::File& settingsFile);
 
     /** Writes the settings in the framework's form, replacing the file atomically;
-        false (the file untouched) when that fails. */
-    static bool save (juce::PropertiesFile& settings);
+        this is the only way the program writes them. A failure leaves the file
+        untouched and says why. */
+    static juce::Result save (juce::PropertiesFile& settings);
+
+    /** What the player is told when a save failed: the file and the reason. */
+    static juce::String describeFailedSave (const juce::File& settingsFile, const juce::Result& result);
 
     /** The settings file's document for these values, as the framework writes it (a
         value whose text is XML becomes a child element), or nullptr when such a value

@@ -14,7 +14,12 @@ namespace
 
 StndlPluginApp::StndlPluginApp()
 {
-    appProperties.setStorageParameters (getSettingsOptions());
+    // The file has one writer, the guard's atomic save (the holder's and the last one
+    // in shutdown): the framework's own save, after a delay or when the file object
+    // goes, never runs on it.
+    auto options = getSettingsOptions();
+    options.doNotSave = true;
+    appProperties.setStorageParameters (options);
 }
 
 StndlPluginApp::~StndlPluginApp() = default;
@@ -30,7 +35,7 @@ juce::PropertiesFile::Options StndlPluginApp::getSettingsOptions()
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
+    options.millisecondsBeforeSaving = -1;     // saved by the program itself, through the guard
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
 }
@@ -65,9 +70,14 @@ juce::PropertySet* StndlPluginApp::getSettings()
 void StndlPluginApp::saveSettings()
 {
     // Only a file that was opened: opening it now would read what the guard refused.
-    if (settingsCheck.has_value() && settingsCheck->outcome != SettingsFileGuard::Outcome::unusable)
-        if (auto* settings = appProperties.getUserSettings(); settings->needsToBeSaved())
-            SettingsFileGuard::save (*settings);
+    if (! settingsCheck.has_value() || settingsCheck->outcome == SettingsFileGuard::Outcome::unusable)
+        return;
+
+    // The window has gone, so a failure can only be logged; the player heard of it
+    // during the run if the file could not be written then either.
+    if (auto* settings = appProperties.getUserSettings(); settings->needsToBeSaved())
+        if (const auto saved = SettingsFileGuard::save (*settings); saved.failed())
+            juce::Logger::writeToLog (SettingsFileGuard::describeFailedSave (settings->getFile(), saved));
 }
 
 void StndlPluginApp::tellAboutRefusedSettings() const

@@ -33,7 +33,8 @@ public:
     virtual StndlPluginFrameWnd* createWindow();
 
     /** The settings file: "Vexmora-Kestrelon.settings" in the "Vexmora" folder of
-        the user's configuration folder. */
+        the user's configuration folder, never saved by the framework after a delay
+        (the program saves it through SettingsFileGuard). */
     static juce::PropertiesFile::Options getSettingsOptions();
 
 protected:

@@ -2,7 +2,9 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "platform/NumberText.h"
+#include "ui/MessageDialog.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/PostSafely.h"
 
 namespace cmn
 {
@@ -47,9 +49,24 @@ StndlPluginFrameWnd::~StndlPluginFrameWnd()
         settings->setValue (posYKey, getScreenY());
     }
 
+    pluginHolder->setMessageShower ({});
     pluginHolder->stopPlaying();
     clearContentComponent();
     pluginHolder = nullptr;
+}
+
+void StndlPluginFrameWnd::visibilityChanged()
+{
+    DocumentWindow::visibilityChanged();
+
+    // The holder's messages to the player wait for a window they can be seen in; from
+    // then on they show over the content, each after the one before has closed.
+    if (isVisible())
+        pluginHolder->setMessageShower ([this] (const juce::String& title, const juce::String& text)
+        {
+            if (auto* content = getContentComponent())
+                postSafely (*content, [title, text] (juce::Component& target) { MessageDialog::show (&target, title, text); });
+        });
 }
 
 void StndlPluginFrameWnd::closeButtonPressed()

@@ -35,6 +35,10 @@ public:
 
     void closeButtonPressed() override;
 
+    /** Once the window shows, the holder's messages to the player (those from the
+        start and every later one) show over its content. */
+    void visibilityChanged() override;
+
     virtual StndlPluginHolder* getPluginHolder()      { return pluginHolder.get(); }
 
     /**

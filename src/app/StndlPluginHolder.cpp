@@ -132,6 +132,7 @@ StndlPluginHolder::~StndlPluginHolder()
 {
     deviceManager.removeChangeListener (this);
     stopTimer();
+    cancelPendingUpdate();
 
     deletePlugin();
     shutDownAudioDevices();
@@ -141,9 +142,15 @@ StndlPluginHolder::~StndlPluginHolder()
 //==============================================================================
 void StndlPluginHolder::createPlugin()
 {
+    if (processor != nullptr)
+        processor->removeListener (this);
+
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     processor = factory();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    // A changed sound is stored as a changed device set-up is.
+    processor->addListener (this);
 
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails (44100.0, 512);
@@ -155,6 +162,10 @@ void StndlPluginHolder::createPlugin()
 void StndlPluginHolder::deletePlugin()
 {
     stopPlaying();
+
+    if (processor != nullptr)
+        processor->removeListener (this);
+
     processor = nullptr;
 }
 
@@ -171,12 +182,18 @@ void StndlPluginHolder::stopPlaying()
 //==============================================================================
 void StndlPluginHolder::savePluginState()
 {
-    if (settings == nullptr || processor == nullptr)
+    if (settings != nullptr)
+        writePluginState (*settings);
+}
+
+void StndlPluginHolder::writePluginState (juce::PropertySet& target)
+{
+    if (processor == nullptr)
         return;
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
-    settings->setValue (filterStateKey, state.toBase64Encoding());
+    target.setValue (filterStateKey, state.toBase64Encoding());
 }
 
 void StndlPluginHolder::reloadPluginState()
@@ -265,28 +282,55 @@ void StndlPluginHolder::writeAudioDeviceState (juce::PropertySet& target)
     target.setValue (shouldMuteInputKey, (bool) shouldMuteInput.getValue());
 }
 
-void StndlPluginHolder::saveChangedAudioDeviceState()
+void StndlPluginHolder::saveChangedSettings()
 {
     if (settings == nullptr)
         return;
 
     juce::PropertySet current;
     writeAudioDeviceState (current);
+    writePluginState (current);
 
     const auto unchanged = [&] (const char* key) { return current.getValue (key) == settings->getValue (key); };
 
-    if (unchanged (audioSetupKey) && unchanged (shouldMuteInputKey))
+    if (unchanged (audioSetupKey) && unchanged (shouldMuteInputKey) && unchanged (filterStateKey))
         return;
 
     settings->addAllPropertiesFrom (current);
 
     // The file is replaced whole (written aside, synced, renamed over the old one),
     // so a crash leaves either the old settings or the new ones, never a torn file.
-    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
-        SettingsFileGuard::save (*file);
+    auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+
+    if (file == nullptr)
+        return;
+
+    if (const auto saved = SettingsFileGuard::save (*file); saved.failed())
+    {
+        const auto what = SettingsFileGuard::describeFailedSave (file->getFile(), saved);
+        juce::Logger::writeToLog (what);
+        tellPlayer (Problem::settingsNotSaved, "Settings not saved",
+                    what + "\nThe sound and the audio set-up of this run will not be there at the next start.");
+    }
 }
 
 void StndlPluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    scheduleSettingsSave();
+}
+
+void StndlPluginHolder::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+{
+    // From whichever thread changed it; the save is scheduled on the message thread.
+    triggerAsyncUpdate();
+}
+
+void StndlPluginHolder::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+{
+    triggerAsyncUpdate();
+}
+
+void StndlPluginHolder::handleAsyncUpdate()
 {
     scheduleSettingsSave();
 }
@@ -301,7 +345,61 @@ void StndlPluginHolder::scheduleSettingsSave()
 void StndlPluginHolder::timerCallback()
 {
     stopTimer();
-    saveChangedAudioDeviceState();
+    saveChangedSettings();
+}
+
+//==============================================================================
+void StndlPluginHolder::setMessageShower (MessageShower shower)
+{
+    messageShower = std::move (shower);
+
+    if (messageShower == nullptr)
+        return;
+
+    for (const auto& message : std::exchange (unshownMessages, {}))
+        messageShower (message.title, message.text);
+}
+
+void StndlPluginHolder::tellPlayer (Problem problem, const juce::String& title, const juce::String& text)
+{
+    // Once per cause: a folder that stays read-only must not bring a message per save.
+    if (std::exchange (told[(size_t) problem], true))
+        return;
+
+    if (messageShower != nullptr)
+        messageShower (title, text);
+    else
+        unshownMessages.push_back ({ title, text });
+}
+
+void StndlPluginHolder::tellIfNoDeviceOpened (const juce::XmlElement* requestedSetUp, const juce::String& error)
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+
+    // A set-up that names no device at all is the player's own choice of silence.
+    if (requestedSetUp != nullptr && requestedSetUp->getStringAttribute ("audioDeviceName").isEmpty()
+         && requestedSetUp->getStringAttribute ("audioInputDeviceName").isEmpty()
+         && requestedSetUp->getStringAttribute ("audioOutputDeviceName").isEmpty())
+        return;
+
+    juce::StringArray typeNames;
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        typeNames.add (type->getTypeName());
+
+    // With no device anywhere the framework leaves the device type empty; the audio
+    // setup then shows the first type's (empty) lists under its name.
+    if (deviceManager.getCurrentAudioDeviceType().isEmpty() && ! typeNames.isEmpty())
+        deviceManager.setCurrentAudioDeviceType (typeNames[0], false);
+
+    const auto reason = error.isNotEmpty() ? error.trim()
+                                           : "No device was found (looked for: " + typeNames.joinIntoString (", ") + ").";
+    const auto text = "No audio device could be opened, so nothing is heard.\n" + reason
+                      + "\nChoose one in the audio setup (\"Audio/MIDI Settings...\" in the main menu).";
+
+    juce::Logger::writeToLog (text);
+    tellPlayer (Problem::noAudioDevice, "No audio device", text);
 }
 
 //==============================================================================
@@ -330,14 +428,15 @@ void StndlPluginHolder::reloadAudioDeviceState()
     }
 
     // A stored set-up naming devices this machine lacks falls back to the default
-    // device, and so does one whose channel masks are refused; if nothing opens, the
-    // program runs without audio. None of this is reported.
-    deviceManager.initialise (getNumInputChannelsNeeded(),
-                              getNumOutputChannelsNeeded(),
-                              savedState.get(),
-                              true,
-                              preferredDeviceName,
-                              nullptr);
+    // device, and so does one whose channel masks are refused, without a word; if
+    // nothing opens, the program runs without audio and the player is told.
+    const auto error = deviceManager.initialise (getNumInputChannelsNeeded(),
+                                                 getNumOutputChannelsNeeded(),
+                                                 savedState.get(),
+                                                 true,
+                                                 preferredDeviceName,
+                                                 nullptr);
+    tellIfNoDeviceOpened (savedState.get(), error);
 }
 
 void StndlPluginHolder::setupAudioDevices()

@@ -2,6 +2,7 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,13 +23,20 @@ namespace cmn
     The holder keeps three things in the shell's settings: the processor state
     ("filterState"), the device set-up ("audioSetup") and the mute flag
     ("shouldMuteInput"). The settings belong to the application and are only lent.
-    A changed device set-up or mute flag is written to the settings file within
-    settingsSaveDelayMs of the change (and again at shut-down), so a crash or a
-    power loss does not take the user's set-up with it.
+    A changed sound, device set-up or mute flag is written to the settings file
+    within settingsSaveDelayMs of the change (and again at shut-down), so a crash or
+    a power loss does not take the user's set-up with it, and a settings file that
+    cannot be written is found out while the window is there to say so.
+
+    What the player must know (no audio device opened at start, the settings file
+    cannot be written) goes to the message shower, once per cause in a run, and to
+    the log (standard error).
 */
 class StndlPluginHolder : public juce::AudioIODeviceCallback,
                           private juce::Value::Listener,
                           private juce::ChangeListener,
+                          private juce::AudioProcessorListener,
+                          private juce::AsyncUpdater,
                           private juce::Timer
 {
 public:
@@ -89,7 +97,15 @@ public:
     /** Shows the audio setup panel as the overlay dialog "Audio setup" over the parent. */
     void showAudioSettingsDialog (juce::Component& parent);
 
-    /** How soon a changed device set-up or mute flag reaches the settings file. */
+    /** Shows a message to the player: a title and the text. */
+    using MessageShower = std::function<void (const juce::String& title, const juce::String& text)>;
+
+    /** Sets where the holder's messages to the player go (the window shows them) and
+        hands it those that came before, such as a device that failed at start; an
+        empty one keeps them until one is set. */
+    void setMessageShower (MessageShower shower);
+
+    /** How soon a changed sound, device set-up or mute flag reaches the settings file. */
     static constexpr int settingsSaveDelayMs = 500;
 
     /** The longest channel mask ("audioDeviceInChans", "audioDeviceOutChans", one
@@ -155,12 +171,25 @@ public:
 private:
     void setupAudioDevices();
     void shutDownAudioDevices();
+    /** What the player is told about, each at most once in a run. */
+    enum class Problem
+    {
+        noAudioDevice,
+        settingsNotSaved
+    };
+
     void valueChanged (juce::Value& value) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
+    void handleAsyncUpdate() override;
     void timerCallback() override;
     void scheduleSettingsSave();
-    void saveChangedAudioDeviceState();
+    void saveChangedSettings();
     void writeAudioDeviceState (juce::PropertySet& target);
+    void writePluginState (juce::PropertySet& target);
+    void tellIfNoDeviceOpened (const juce::XmlElement* requestedSetUp, const juce::String& error);
+    void tellPlayer (Problem problem, const juce::String& title, const juce::String& text);
     int getNumInputChannelsNeeded() const;
     int getNumOutputChannelsNeeded() const;
 
@@ -192,6 +221,15 @@ private:
 
     std::atomic<bool> muteInput { true };
     juce::AudioBuffer<float> emptyBuffer;
+
+    struct Message
+    {
+        juce::String title, text;
+    };
+
+    MessageShower messageShower;
+    std::vector<Message> unshownMessages;
+    std::array<bool, 2> told {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StndlPluginHolder)
 };

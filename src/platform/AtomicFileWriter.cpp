@@ -115,42 +115,53 @@ void syncFolder (const juce::File& folder)
     }
 }
 
+/** The failure of the system call that just failed, in the system's words. */
+juce::Result systemFailure()
+{
+    return juce::Result::fail (std::strerror (errno));
+}
+
 /** Writes the bytes to a temporary file beside the target and renames it into place. */
-bool writeThroughTemporary (const juce::File& target, const void* data, size_t numBytes, bool replaceExisting)
+juce::Result writeThroughTemporary (const juce::File& target, const void* data, size_t numBytes, bool replaceExisting)
 {
     if (target == juce::File() || (data == nullptr && numBytes > 0))
-        return false;
+        return juce::Result::fail ("Nothing to write to");
 
     // A name of its own beside the target: two programs saving at once never share it.
     const auto temporaryPath = createTemporarySibling (target).getFullPathName();
     const int fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
 
     if (fd < 0)
-        return false;
+        return systemFailure();
 
-    auto ok = writeAllBytes (fd, data, numBytes) && ::fsync (fd) == 0;
-    ok = (::close (fd) == 0) && ok;
+    auto result = writeAllBytes (fd, data, numBytes) && ::fsync (fd) == 0 ? juce::Result::ok() : systemFailure();
+
+    if (::close (fd) != 0 && result.wasOk())
+        result = systemFailure();
+
     const auto* from = temporaryPath.toRawUTF8();
     const auto* to = target.getFullPathName().toRawUTF8();
-    ok = ok && (replaceExisting ? ::rename (from, to) == 0 : renameWithoutReplacing (from, to));
 
-    if (! ok)
+    if (result.wasOk() && ! (replaceExisting ? ::rename (from, to) == 0 : renameWithoutReplacing (from, to)))
+        result = systemFailure();
+
+    if (result.failed())
     {
         ::unlink (temporaryPath.toRawUTF8());
-        return false;
+        return result;
     }
 
     syncFolder (target.getParentDirectory());
-    return true;
+    return result;
 }
 } // namespace
 
-bool AtomicFileWriter::replace (const juce::File& target, const void* data, size_t numBytes)
+juce::Result AtomicFileWriter::replace (const juce::File& target, const void* data, size_t numBytes)
 {
     return writeThroughTemporary (target, data, numBytes, true);
 }
 
-bool AtomicFileWriter::create (const juce::File& target, const void* data, size_t numBytes)
+juce::Result AtomicFileWriter::create (const juce::File& target, const void* data, size_t numBytes)
 {
     return writeThroughTemporary (target, data, numBytes, false);
 }
@@ -166,7 +177,7 @@ bool AtomicFileWriter::isLeftoverOfGoneWriter (const juce::String& fileName)
     return pid > 0 && ! mayStillBeWriting (pid);
 }
 
-bool AtomicFileWriter::replace (const juce::File& target, const juce::String& text)
+juce::Result AtomicFileWriter::replace (const juce::File& target, const juce::String& text)
 {
     const auto utf8 = text.toUTF8();
     return replace (target, utf8.getAddress(), utf8.sizeInBytes() - 1);

@@ -10,16 +10,17 @@ namespace cmn
     The bytes go into a new file beside the target, are flushed to the disk, and the
     new file is then renamed over the target (one step on the same file system); the
     folder is flushed last so the rename itself survives a power cut. The target's
-    folder must exist. A failure leaves the target as it was. */
+    folder must exist. A failure leaves the target as it was; its result holds the
+    system's reason ("Permission denied", "No space left on device"). */
 class AtomicFileWriter
 {
 public:
-    static bool replace (const juce::File& target, const void* data, size_t numBytes);
-    static bool replace (const juce::File& target, const juce::String& text);
+    static juce::Result replace (const juce::File& target, const void* data, size_t numBytes);
+    static juce::Result replace (const juce::File& target, const juce::String& text);
 
     /** The same for a file that must not exist yet: when the target is taken (even
-        by a dangling link) nothing is replaced and the result is false. */
-    static bool create (const juce::File& target, const void* data, size_t numBytes);
+        by a dangling link) nothing is replaced and the result is a failure. */
+    static juce::Result create (const juce::File& target, const void* data, size_t numBytes);
 
     /** True for the name of a temporary file of this writer (which a kill at the
         wrong moment can leave behind): a hidden name that holds ".tmp-". */

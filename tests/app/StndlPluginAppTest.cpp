@@ -35,6 +35,32 @@ public:
     void (*handlerWhileSaving) (int) = SIG_DFL;
 };
 
+/** The application with its settings store in reach. */
+struct AppWithSettings : cmn::StndlPluginApp
+{
+    using cmn::StndlPluginApp::getSettings;
+};
+
+TEST (StndlPluginApp, OnlyTheGuardsAtomicSaveWritesTheSettingsFile)
+{
+    SandboxedConfig sandbox;
+    const auto options = cmn::StndlPluginApp::getSettingsOptions();
+    const auto stored = [&] { return juce::PropertiesFile (options.getDefaultFile(), options).getValue ("probe"); };
+
+    AppWithSettings app;
+    app.initialise ({});
+    auto* settings = dynamic_cast<juce::PropertiesFile*> (app.getSettings());
+    ASSERT_NE (settings, nullptr);
+
+    // The framework's own save (after its delay, or when the store goes) writes nothing.
+    settings->setValue ("probe", "changed");
+    EXPECT_FALSE (settings->save());
+    EXPECT_EQ (stored(), "");
+
+    app.shutdown();
+    EXPECT_EQ (stored(), "changed");
+}
+
 TEST (StndlPluginApp, ASecondSignalDuringShutdownIsIgnoredAndTheSettingsAreSaved)
 {
     SandboxedConfig sandbox;

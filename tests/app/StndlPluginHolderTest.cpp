@@ -3,6 +3,8 @@
 #include "ProbeProcessor.h"
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@ namespace
 {
 using kestrelon::test::FakeAudioDevice;
 using kestrelon::test::ProbeProcessor;
+using kestrelon::test::runMessageLoopUntil;
+using kestrelon::test::ScopedEnvironmentVariable;
+using kestrelon::test::TemporaryFolder;
 
 /** A holder around a ProbeProcessor, its device closed so that only the test
     calls the audio callback. */
@@ -204,6 +209,98 @@ TEST (StndlPluginHolder, ARefusedChannelMaskOpensTheDefaultDeviceAndTheStoredSet
     EXPECT_TRUE (stored->isEquivalentTo (juce::parseXML (setUp).get(), false));
 }
 
+/** What the program logs (to standard error) while it lives. */
+struct CapturedLog : juce::Logger
+{
+    CapturedLog()           { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override      { lines.add (message); }
+
+    int count (const juce::String& text) const
+    {
+        int n = 0;
+
+        for (const auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+
+        return n;
+    }
+
+    juce::StringArray lines;
+};
+
+/** The messages a holder gives the player, by title. */
+struct ShownMessages
+{
+    cmn::StndlPluginHolder::MessageShower shower()
+    {
+        return [this] (const juce::String& title, const juce::String& text) { texts[title].add (text); };
+    }
+
+    std::map<juce::String, juce::StringArray> texts;
+};
+
+TEST (StndlPluginHolder, ASettingsFileThatCannotBeWrittenIsToldOnceWithItsPathAndReason)
+{
+    // A file where the settings' folder should be: no writer gets past it, root or not.
+    const TemporaryFolder temporary;
+    const auto blocker = temporary.getFile().getChildFile ("Vexmora");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const auto file = blocker.getChildFile ("Vexmora-Kestrelon.settings");
+    juce::PropertiesFile settings (file, settingsOptions());
+
+    CapturedLog log;
+    ShownMessages messages;
+    const auto& told = messages.texts["Settings not saved"];
+
+    ProbeHolder h (&settings);
+    h.holder.setMessageShower (messages.shower());
+
+    // The mute flag stored at start is the first save to fail.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return told.size() == 1; }));
+    EXPECT_TRUE (told[0].contains (file.getFullPathName())) << told[0];
+    EXPECT_TRUE (told[0].contains ("its folder could not be made (File exists)")) << told[0];
+
+    // Every later change fails again: each failure is logged, the player is not told again.
+    h.holder.shouldMuteInput = false;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return log.count ("could not be written") == 2; }));
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (told.size(), 1);
+}
+
+TEST (StndlPluginHolder, NoDeviceAtStartIsToldWithWhatWasLookedForAndTheSetUpShowsADeviceType)
+{
+    // No JACK server of this name, and an ALSA with nothing defined.
+    const TemporaryFolder temporary;
+    const auto alsaConfig = temporary.getFile().getChildFile ("alsa.conf");
+    ASSERT_TRUE (alsaConfig.create().wasOk());
+    const ScopedEnvironmentVariable alsa ("ALSA_CONFIG_PATH", alsaConfig.getFullPathName().toStdString());
+    const ScopedEnvironmentVariable jack ("JACK_DEFAULT_SERVER", "kestrelon-none-" + juce::Uuid().toString().toStdString());
+    const ScopedEnvironmentVariable noJackStart ("JACK_NO_START_SERVER", "1");
+
+    cmn::StndlPluginHolder holder (nullptr, {}, {}, [] { return std::make_unique<ProbeProcessor>(); });
+    ASSERT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+
+    // Told once a window is there to show it.
+    ShownMessages messages;
+    holder.setMessageShower (messages.shower());
+    const auto& told = messages.texts["No audio device"];
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].contains ("No audio device could be opened")) << told[0];
+
+    juce::StringArray typeNames;
+
+    for (auto* type : holder.deviceManager.getAvailableDeviceTypes())
+    {
+        typeNames.add (type->getTypeName());
+        EXPECT_TRUE (told[0].contains (type->getTypeName())) << told[0];
+    }
+
+    ASSERT_FALSE (typeNames.isEmpty());
+    EXPECT_EQ (holder.deviceManager.getCurrentAudioDeviceType(), typeNames[0]);
+}
+
 TEST (StndlPluginHolder, DecodesOnlyStateTextWhoseSizeItsCharactersCanHold)
 {
     juce::MemoryBlock block ("state bytes", 11);
@@ -261,6 +358,28 @@ TEST (StndlPluginHolder, RestoresEveryParameterThroughTheSettingsFile)
     juce::PropertiesFile reread (file.getFile(), settingsOptions());
     auto holder = makeProductHolder (reread);
     EXPECT_EQ (readParameters (*holder->processor), stored);
+}
+
+TEST (StndlPluginHolder, StoresAChangedSoundInTheSettingsFileWhileRunning)
+{
+    const TemporaryFolder temporary;
+    const auto file = temporary.getFile().getChildFile ("Vexmora-Kestrelon.settings");
+    juce::PropertiesFile settings (file, settingsOptions());
+    auto holder = makeProductHolder (settings);
+
+    const auto isStored = [&]
+    {
+        juce::MemoryBlock state;
+        holder->processor->getStateInformation (state);
+        const juce::PropertiesFile stored (file, settingsOptions());
+        return stored.getValue (cmn::StndlPluginHolder::filterStateKey) == state.toBase64Encoding();
+    };
+
+    // What the start stores first, then a knob's turn.
+    ASSERT_TRUE (kestrelon::test::runMessageLoopUntil (isStored));
+    holder->processor->getParameters()[3]->setValueNotifyingHost (0.83f);
+    EXPECT_FALSE (isStored());
+    EXPECT_TRUE (kestrelon::test::runMessageLoopUntil (isStored));
 }
 
 TEST (StndlPluginHolder, KeepsTheDefaultsWhenTheStoredStateIsNotReadable)

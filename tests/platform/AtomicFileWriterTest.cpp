@@ -44,11 +44,16 @@ TEST_F (AtomicFileWriterTest, AFailureLeavesTheTargetAsItWas)
     const auto target = folder.getChildFile ("busy");
     ASSERT_TRUE (target.getChildFile ("inside").create().wasOk());
 
-    EXPECT_FALSE (cmn::AtomicFileWriter::replace (target, juce::String ("text")));
+    // It says why, in the system's words.
+    const auto overFolder = cmn::AtomicFileWriter::replace (target, juce::String ("text"));
+    EXPECT_TRUE (overFolder.failed());
+    EXPECT_EQ (overFolder.getErrorMessage(), "Is a directory");
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (namesInFolder(), juce::StringArray ("busy"));
 
-    EXPECT_FALSE (cmn::AtomicFileWriter::replace (folder.getChildFile ("no/such/folder/x"), juce::String ("text")));
+    const auto noFolder = cmn::AtomicFileWriter::replace (folder.getChildFile ("no/such/folder/x"), juce::String ("text"));
+    EXPECT_TRUE (noFolder.failed());
+    EXPECT_EQ (noFolder.getErrorMessage(), "No such file or directory");
 }
 //==============================================================================
 // A save killed between its write and its rename leaves ".NAME.tmp-PID-HEX" behind.
