@@ -1,0 +1,106 @@
+#include "EditorPlaces.h"
+#include "EndToEndFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace kestrelon::e2e
+{
+namespace
+{
+constexpr const char* probeName = "e2e-failures-probe";
+const juce::String failedSaveLine ("could not be written");
+const juce::String noDeviceLine ("No audio device could be opened");
+
+/** The program started on the rig, with the player's messages to wait for. */
+class HostFailuresEndToEnd : public EndToEndFixture
+{
+protected:
+    void SetUp() override
+    {
+        setUpRig ("host-failures-" + juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()), probeName);
+    }
+
+    /** How many times the program has logged the text (standard error, in the log). */
+    int timesLogged (const juce::String& text) const
+    {
+        const auto log = artifacts.getChildFile ("app.log").loadFileAsString();
+        int count = 0;
+
+        for (auto at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
+            ++count;
+
+        return count;
+    }
+
+    /** True while an overlay dialog's grey veil lies over the editor. */
+    bool isVeiled (const KestrelonApp& app, const juce::String& name) const
+    {
+        return editorPixel (screenshot (app, name), emptyToolbarSpot).getBrightness() > toolbarColour.getBrightness();
+    }
+
+    /** Waits for the program to log the text and for a message to cover the editor. */
+    ::testing::AssertionResult waitForMessage (const KestrelonApp& app, const juce::String& logged, int times,
+                                               const juce::String& name) const
+    {
+        if (! waitUntil ([&] { return timesLogged (logged) >= times; }, startTimeoutMs))
+            return ::testing::AssertionFailure() << "\"" << logged << "\" was not logged " << times << " times";
+
+        if (! waitUntil ([&] { return isVeiled (app, name); }, startTimeoutMs))
+            return ::testing::AssertionFailure() << "no message over the window; see " << name << ".png";
+
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F (HostFailuresEndToEnd, SettingsThatCannotBeWrittenAreToldOnceWhileTheKnobsTurn)
+{
+    // A file where the settings' folder should be: no writer gets past it, root or not.
+    const auto settingsFolder = sandbox->getSettingsFile().getParentDirectory();
+    ASSERT_TRUE (settingsFolder.replaceWithText ("not a folder"));
+
+    auto app = makeApp();
+    ASSERT_TRUE (startProgram (app));
+    ASSERT_TRUE (findEditor (app));
+
+    // The first save (the mute flag, at start) fails and the player is told.
+    EXPECT_TRUE (waitForMessage (app, failedSaveLine, 1, "settings-message"));
+    EXPECT_EQ (timesLogged (noDeviceLine), 0) << "the message seen may be another one";
+
+    // A click beside the message closes it.
+    ASSERT_TRUE (clickInEditor (app, emptyToolbarSpot));
+    EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (app, "settings-message-closed"); }, connectTimeoutMs));
+
+    // A turned knob is saved, fails again, and is only logged.
+    ASSERT_TRUE (app.dragMouse (editorOrigin + levelKnobCentre, editorOrigin + levelKnobCentre - juce::Point<int> (0, 50)));
+    EXPECT_TRUE (waitUntil ([&] { return timesLogged (failedSaveLine) >= 2; }, connectTimeoutMs))
+        << "the turned knob was not saved";
+    EXPECT_TRUE (waitForEventsHandled (app, "after-knob"));
+    EXPECT_FALSE (isVeiled (app, "after-knob")) << "a second message";
+
+    // Quitting still ends cleanly; the last save's failure goes to the log only.
+    const auto failuresBeforeQuit = timesLogged (failedSaveLine);
+    EXPECT_TRUE (quitCleanly (app));
+    EXPECT_GT (timesLogged (failedSaveLine), failuresBeforeQuit);
+    EXPECT_TRUE (settingsFolder.existsAsFile());
+}
+
+TEST_F (HostFailuresEndToEnd, NoAudioDeviceAtStartIsTold)
+{
+    // No JACK server under the name the program asks for, and an ALSA with nothing defined.
+    const auto alsaConfig = sandbox->getRoot().getChildFile ("alsa.conf");
+    ASSERT_TRUE (alsaConfig.create().wasOk());
+
+    auto app = makeApp();
+    app.setEnvironmentVariable ("ALSA_CONFIG_PATH", alsaConfig.getFullPathName());
+    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", "kestrelon-e2e-no-server-" + juce::String (::getpid()));
+    app.setEnvironmentVariable ("JACK_NO_START_SERVER", "1");
+    ASSERT_TRUE (startProgram (app));
+    ASSERT_TRUE (findEditor (app));
+
+    EXPECT_TRUE (waitForMessage (app, noDeviceLine, 1, "no-device-message"));
+    EXPECT_TRUE (quitCleanly (app));
+}
+} // namespace
+} // namespace kestrelon::e2e
