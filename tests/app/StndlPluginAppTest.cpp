@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,6 +36,19 @@ public:
 
     void (*handlerWhileSaving) (int) = SIG_DFL;
 };
+
+TEST (StndlPluginApp, WithAnEmptyHomeTheSettingsFileIsInTheAccountsHomeNotAtTheRoot)
+{
+    const auto* account = ::getpwuid (::getuid());
+    ASSERT_NE (account, nullptr);
+    const kestrelon::test::ScopedEnvironmentVariable home ("HOME", "");
+    const kestrelon::test::ScopedEnvironmentVariable configHome ("XDG_CONFIG_HOME", std::nullopt);
+
+    const auto file = cmn::StndlPluginApp::getSettingsOptions().getDefaultFile();
+    EXPECT_EQ (file.getFullPathName().toStdString(),
+               juce::File (juce::CharPointer_UTF8 (account->pw_dir))
+                   .getChildFile (".config/Vexmora/Vexmora-Kestrelon.settings").getFullPathName().toStdString());
+}
 
 /** The application with its settings store in reach. */
 struct AppWithSettings : cmn::StndlPluginApp
