@@ -18,7 +18,7 @@ namespace
 const juce::String proposedNewPreset { "My preset" };
 const juce::String droppedPresetName { "dropped_preset" };
 
-constexpr float dialogDim = 0.25f;
+constexpr bool dialogDim = true;   // the dialogs veil the editor
 
 /** How many counted uids an import tries before it gives a file up. */
 constexpr int maxUidAttempts = 1000;
