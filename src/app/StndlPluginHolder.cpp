@@ -41,7 +41,6 @@ namespace
 
     constexpr int settingsPanelWidth = 500;
     constexpr int settingsPanelHeight = 550;
-    constexpr float settingsDialogDim = 0.25f;
 } // namespace
 
 //==============================================================================
@@ -412,7 +411,7 @@ void StndlPluginHolder::showAudioSettingsDialog (juce::Component& parent)
     panel->setSize (settingsPanelWidth, settingsPanelHeight);
     panel->setToRecommendedSize();
 
-    FullClientDialog::show (parent, "Audio setup", std::move (panel), settingsDialogDim);
+    FullClientDialog::show (parent, "Audio setup", std::move (panel));
 }
 
 void StndlPluginHolder::reloadAudioDeviceState()

@@ -73,7 +73,7 @@ PluginAboutBox::~PluginAboutBox() = default;
 
 void PluginAboutBox::show (PluginEditor& editor)
 {
-    FullClientDialog::show (editor, "About", std::make_unique<PluginAboutBox>(), 0.25f);
+    FullClientDialog::show (editor, "About", std::make_unique<PluginAboutBox>());
 }
 
 //==============================================================================

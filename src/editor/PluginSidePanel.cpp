@@ -97,6 +97,7 @@ PluginSidePanel::PluginSidePanel (const juce::String& title)
 
 PluginSidePanel::~PluginSidePanel()
 {
+    listenToWindowKeys (false);
     animator().cancelAnimation (this, false);
     animator().removeChangeListener (this);
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
@@ -179,6 +180,7 @@ void PluginSidePanel::showOrHide (bool show)
         return;
 
     isShowing = show;
+    listenToWindowKeys (show);
     const auto target = calculateBoundsInParent (*parent);
 
     if (isAnimated)
@@ -224,6 +226,9 @@ void PluginSidePanel::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 void PluginSidePanel::parentHierarchyChanged()
 {
+    // Any ancestor's move may have taken the panel into another window.
+    listenToWindowKeys (isShowing);
+
     auto* newParent = getParentComponent();
 
     if (newParent == nullptr || newParent == parent)
@@ -321,6 +326,23 @@ void PluginSidePanel::lookAndFeelChanged()
 //==============================================================================
 bool PluginSidePanel::keyPressed (const juce::KeyPress& key)
 {
+    closeOnEscape (key);
+
+    // Escape is passed on as well, so whatever else listens for it still hears it.
+    return false;
+}
+
+bool PluginSidePanel::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // A key with the focus in the panel has come through the panel's own keyPressed.
+    if (! hasKeyboardFocus (true))
+        closeOnEscape (key);
+
+    return false;
+}
+
+void PluginSidePanel::closeOnEscape (const juce::KeyPress& key)
+{
     const auto mods = key.getModifiers();
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey
@@ -328,9 +350,22 @@ bool PluginSidePanel::keyPressed (const juce::KeyPress& key)
     {
         postSafely (*this, [] (PluginSidePanel& panel) { panel.showOrHide (false); });
     }
+}
 
-    // Escape is passed on as well, so whatever else listens for it still hears it.
-    return false;
+void PluginSidePanel::listenToWindowKeys (bool shouldListen)
+{
+    auto* window = shouldListen && getParentComponent() != nullptr ? getTopLevelComponent() : nullptr;
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    keyWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (this);
 }
 
 int PluginSidePanel::getDragPosition (const juce::MouseEvent& e) const

@@ -16,12 +16,16 @@ namespace cmn
     closes on its close icon, on Escape, and when the mouse drags it back out by
     more than half its width. A resize of the parent moves it to its place at once.
 
+    Escape closes the open panel wherever the keyboard focus is in its window: a
+    click on the window's title bar takes the focus from the panel, but not the key.
+
     The owner sets the public settings (width, shadow, title-bar height, animation)
     and the two callbacks directly. Message thread only.
 */
 class PluginSidePanel  : public juce::Component,
                          private juce::ComponentListener,
-                         private juce::ChangeListener
+                         private juce::ChangeListener,
+                         private juce::KeyListener
 {
 public:
     /** Covers the panel's parent while the panel is open, dimming it by half; a
@@ -98,6 +102,7 @@ public:
     void paint (juce::Graphics&) override;
     void lookAndFeelChanged() override;
     void parentHierarchyChanged() override;
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -106,6 +111,9 @@ public:
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+    void closeOnEscape (const juce::KeyPress&);
+    void listenToWindowKeys (bool shouldListen);
     int getDragPosition (const juce::MouseEvent&) const;
 
     juce::Component* parent = nullptr;
@@ -121,6 +129,7 @@ private:
     bool showCloseButton = true;
     bool dismissOnClickOutside = true;
     std::unique_ptr<DismissComponent> dismissComponent;
+    juce::Component::SafePointer<juce::Component> keyWindow;   // whose keys the open panel hears
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSidePanel)
 };

@@ -36,6 +36,7 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPrese
     // The text editor keeps Escape to itself, so it would never reach the dialog host:
     // with the name field focused, Escape closes the dialog here as everywhere else.
     nameEditor.onEscapeKey = [this] { closeEnclosingDialog (*this); };
+    FullClientDialog::takesFocusFirst (nameEditor);
     addAndMakeVisible (nameEditor);
 
     okButton.onClick = [this] { confirm(); };

@@ -36,6 +36,9 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerYes()
 
 void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
 {
+    if (! acceptDialogAnswer (*this))
+        return;
+
     if (auto* combo = presetCombo.getComponent(); combo != nullptr && targetItemId > 0)
     {
         // Through "nothing selected", so that choosing the current preset reloads it.
@@ -44,8 +47,6 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
 
         combo->setSelectedId (targetItemId, juce::sendNotificationAsync);
     }
-
-    closeEnclosingDialog (*this);
 }
 
 void PluginPresetManager::AskUserAboutSaveChanges::paint (juce::Graphics& g)

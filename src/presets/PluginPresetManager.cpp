@@ -10,6 +10,7 @@
 #include "processor/PluginProcessor.h"
 #include "product/KestrelonProduct.h"
 #include "ui/FullClientDialog.h"
+#include "ui/MessageDialog.h"
 
 namespace cmn
 {
@@ -18,7 +19,7 @@ namespace
 const juce::String proposedNewPreset { "My preset" };
 const juce::String droppedPresetName { "dropped_preset" };
 
-constexpr float dialogDim = 0.25f;
+constexpr bool dialogDim = true;   // the dialogs veil the editor
 
 /** How many counted uids an import tries before it gives a file up. */
 constexpr int maxUidAttempts = 1000;
@@ -217,10 +218,37 @@ void PluginPresetManager::resetToDefaultPreset()
 
 void PluginPresetManager::openPresetFolder()
 {
-    presetFolder.ensureExists();
+    const auto folder = presetFolder.getFolder();
 
-    if (presetFolder.getFolder().isDirectory())
-        openExternallyInBackground (presetFolder.getFolder().getFullPathName());
+    if (! folder.isDirectory())
+    {
+        if (const auto created = folder.createDirectory(); created.failed())
+        {
+            tellPresetFolderFailure ("Couldn't create the preset folder " + folder.getFullPathName() + ": "
+                                     + created.getErrorMessage());
+            return;
+        }
+    }
+
+    ExternalOpener::get().openInBackground (folder.getFullPathName(),
+                                            [weakThis = juce::WeakReference<PluginPresetManager> (this)] (const juce::Result& result)
+    {
+        if (result.failed() && weakThis != nullptr)
+            weakThis->tellPresetFolderFailure (result.getErrorMessage());
+    });
+}
+
+void PluginPresetManager::tellPresetFolderFailure (const juce::String& failure)
+{
+    juce::Logger::writeToLog (failure);
+
+    // Once per cause: choosing the entry again while the opener keeps failing brings
+    // no stream of messages.
+    if (toldFolderFailures.contains (failure))
+        return;
+
+    toldFolderFailures.add (failure);
+    MessageDialog::show (getEditor(), "Open preset folder", failure);
 }
 
 PluginPresetCombo* PluginPresetManager::getPresetCombo() const noexcept

@@ -80,7 +80,9 @@ public:
     /** Selects the built-in default preset (asking first when there are changes). */
     void resetToDefaultPreset();
 
-    /** Opens the preset folder in the desktop's file browser, creating it if need be. */
+    /** Opens the preset folder in the desktop's file browser, creating it if need be.
+        The opening runs in the background; a failure is told in a message over the
+        editor, once per cause while the manager lives. */
     void openPresetFolder();
 
     //==============================================================================
@@ -131,6 +133,7 @@ private:
     /** The selector, or null once it has gone. */
     PluginPresetCombo* getPresetCombo() const noexcept;
 
+    void tellPresetFolderFailure (const juce::String& failure);
     bool findCurrentPreset (PresetListEntry& entry) const;
     void updateModifiedMark();
     void markModifiedCheck();
@@ -141,6 +144,7 @@ private:
     PresetFolder presetFolder;
     juce::Component::SafePointer<PluginPresetCombo> presetCombo;
     PresetList presetList;
+    juce::StringArray toldFolderFailures;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)

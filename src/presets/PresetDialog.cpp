@@ -27,7 +27,8 @@ void PresetDialog::addButtonRow (std::initializer_list<juce::TextButton*> button
 
 void PresetDialog::closeThenPost (std::function<void (PluginPresetManager&)> action)
 {
-    closeEnclosingDialog (*this);
+    if (! acceptDialogAnswer (*this))
+        return;
 
     juce::MessageManager::callAsync ([weakManager = manager, action = std::move (action)]
     {

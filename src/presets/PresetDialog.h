@@ -13,7 +13,9 @@ namespace cmn
     of them "Cancel", which only closes the dialog.
 
     A button that confirms closes the dialog and posts its action, which runs after
-    the dialog has gone and only while the manager still exists.
+    the dialog has gone and only while the manager still exists. A dialog takes one
+    answer: a click that comes after the first answer (or after Escape, or a click
+    outside), before the dialog has gone, does nothing.
 */
 class PresetDialog  : public juce::Component
 {
@@ -33,7 +35,8 @@ protected:
     /** Adds the buttons to the row, followed by "Cancel". */
     void addButtonRow (std::initializer_list<juce::TextButton*> buttonsBeforeCancel);
 
-    /** Closes the dialog, then posts the action for the manager. */
+    /** Closes the dialog, then posts the action for the manager; nothing when the
+        dialog has been answered or closed already. */
     void closeThenPost (std::function<void (PluginPresetManager&)> action);
 
     juce::WeakReference<PluginPresetManager> manager;

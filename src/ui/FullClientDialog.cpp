@@ -3,6 +3,8 @@
 #include "ui/DismissButton.h"
 #include "ui/PluginLookAndFeel.h"
 
+#include <algorithm>
+
 namespace cmn
 {
 
@@ -15,6 +17,7 @@ constexpr float frameCornerSize = 9.0f;
 constexpr int unlimitedOnscreenAmount = 0x10000;  // keeps a dragged content wholly inside
 
 const juce::Identifier letsEventsThroughProperty { "cmn_FullClientDialog_letsEventsThrough" };
+const juce::Identifier takesFocusFirstProperty { "cmn_FullClientDialog_takesFocusFirst" };
 } // namespace
 
 //==============================================================================
@@ -37,27 +40,32 @@ public:
 juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Component& parent,
                                                                        const juce::String& title,
                                                                        std::unique_ptr<juce::Component> content,
-                                                                       float dim)
+                                                                       bool veilsParent)
 {
     if (content == nullptr || findOpenDialog (parent) != nullptr)
         return nullptr;
 
     auto callback = std::make_unique<Callback> (parent, title, std::move (content),
-                                                FullClientDialogOptions { dim });
+                                                FullClientDialogOptions { veilsParent });
     auto& dialog = callback->dialog;
 
     dialog.content->setVisible (true);
     dialog.setVisible (true);
-    dialog.content->grabKeyboardFocus();
     dialog.setBounds (parent.getLocalBounds());
     dialog.enterModalState (true, callback.release(), false);
+    dialog.takeFocusOnOpening();
 
     return &dialog;
 }
 
 void FullClientDialog::close (FullClientDialog& dialog)
 {
-    dialog.postCommandMessage (closeCommandId);
+    dialog.startClosing();
+}
+
+void FullClientDialog::takesFocusFirst (juce::Component& control)
+{
+    control.getProperties().set (takesFocusFirstProperty, true);
 }
 
 void FullClientDialog::letEventsThrough (juce::Component& component)
@@ -111,6 +119,7 @@ void FullClientDialog::closeAllDialogsOver (juce::Component& parent)
             continue;
 
         // The modal manager deletes the dialog on its next turn; the content goes now.
+        dialog->closing = true;
         dialog->exitModalState (0);
         dialog->setVisible (false);
         dialog->detachFromParent();
@@ -121,7 +130,13 @@ void FullClientDialog::closeAllDialogsOver (juce::Component& parent)
 void closeEnclosingDialog (juce::Component& component)
 {
     if (auto* dialog = component.findParentComponentOfClass<FullClientDialog>())
-        FullClientDialog::close (*dialog);
+        dialog->startClosing();
+}
+
+bool acceptDialogAnswer (juce::Component& component)
+{
+    auto* dialog = component.findParentComponentOfClass<FullClientDialog>();
+    return dialog == nullptr || dialog->startClosing();
 }
 
 //==============================================================================
@@ -138,6 +153,13 @@ FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String&
                                            unlimitedOnscreenAmount, unlimitedOnscreenAmount);
     setOpaque (false);
 
+    // The focus stays inside: the dialog takes it itself rather than hand it to a
+    // control, and Tab cycles through the content (keyPressed). A click on the veil or
+    // the card leaves it where it is.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     titleHeight = juce::roundToInt (PluginLookAndFeel::getInstance()->boldFont.getHeight() * 1.4f);
 
     parent.addChildComponent (this);
@@ -147,7 +169,7 @@ FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String&
     dismissButton = std::make_unique<DismissButton>();
     dismissButton->setTooltip ("Dismiss");
     dismissButton->setWantsKeyboardFocus (false);
-    dismissButton->onClick = [this] { postCommandMessage (closeCommandId); };
+    dismissButton->onClick = [this] { startClosing(); };
     addAndMakeVisible (*dismissButton);
 
     addAndMakeVisible (*content);
@@ -157,7 +179,6 @@ FullClientDialog::FullClientDialog (juce::Component& parent, const juce::String&
 
     setAlwaysOnTop (true);
     setVisible (true);
-    content->grabKeyboardFocus();
     content->repaint();
 }
 
@@ -178,6 +199,57 @@ FullClientDialog::~FullClientDialog()
 juce::Button* FullClientDialog::getDismissButton() const noexcept
 {
     return dismissButton.get();
+}
+
+bool FullClientDialog::startClosing()
+{
+    if (closing)
+        return false;
+
+    closing = true;
+    postCommandMessage (closeCommandId);
+    return true;
+}
+
+//==============================================================================
+void FullClientDialog::takeFocusOnOpening()
+{
+    for (auto* control : juce::KeyboardFocusTraverser().getAllComponents (this))
+    {
+        if (control->getProperties().contains (takesFocusFirstProperty))
+        {
+            control->grabKeyboardFocus();
+            return;
+        }
+    }
+
+    grabKeyboardFocus();
+}
+
+void FullClientDialog::moveFocus (bool forwards)
+{
+    const auto controls = juce::KeyboardFocusTraverser().getAllComponents (this);
+
+    if (controls.empty())
+        return;
+
+    const auto* focused = getCurrentlyFocusedComponent();
+    const auto current = std::find_if (controls.begin(), controls.end(), [focused] (const juce::Component* c)
+    {
+        return c == focused || c->isParentOf (focused);
+    });
+
+    auto* next = forwards ? controls.front() : controls.back();
+
+    if (current != controls.end())
+    {
+        if (forwards && std::next (current) != controls.end())
+            next = *std::next (current);
+        else if (! forwards && current != controls.begin())
+            next = *std::prev (current);
+    }
+
+    next->grabKeyboardFocus();
 }
 
 //==============================================================================
@@ -213,6 +285,7 @@ void FullClientDialog::handleCommandMessage (int commandId)
     if (commandId != closeCommandId)
         return;
 
+    closing = true;
     exitModalState (0);
     setVisible (false);
 }
@@ -226,16 +299,26 @@ bool FullClientDialog::canModalEventBeSentToComponent (const juce::Component* ta
 
 void FullClientDialog::inputAttemptWhenModal()
 {
-    postCommandMessage (closeCommandId);
+    startClosing();
 }
 
 bool FullClientDialog::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::escapeKey)
-        return false;
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        startClosing();
+        return true;
+    }
 
-    postCommandMessage (closeCommandId);
-    return true;
+    // Left to the framework, Tab would move on to the blocked window behind, which
+    // counts as an attempt to use it and closes the dialog.
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        moveFocus (! key.getModifiers().isShiftDown());
+        return true;
+    }
+
+    return false;
 }
 
 //==============================================================================
@@ -250,7 +333,7 @@ void FullClientDialog::mouseDown (const juce::MouseEvent& e)
     }
     else
     {
-        postCommandMessage (closeCommandId);
+        startClosing();
     }
 }
 
@@ -358,7 +441,7 @@ void FullClientDialog::paint (juce::Graphics& g)
 {
     const auto& lf = *PluginLookAndFeel::getInstance();
 
-    if (options.dim > 0.0f)
+    if (options.veilsParent)
         g.fillAll (juce::Colour (0x40808080));
 
     if (content == nullptr)

@@ -14,8 +14,8 @@ class DismissButton;
 /** How a FullClientDialog looks. */
 struct FullClientDialogOptions
 {
-    /** Greater than 0: a grey veil covers the parent behind the card. */
-    float dim = 0.25f;
+    /** A light grey veil covers the parent behind the card. */
+    bool veilsParent = true;
 };
 
 /** The command a FullClientDialog closes on; contents post it to close their dialog. */
@@ -34,6 +34,15 @@ constexpr int closeCommandId = 0x3E93FE4B;
     its content posts closeCommandId (see closeEnclosingDialog). Closing is always
     posted, so it happens on the message loop's next turn, after the event that
     caused it.
+
+    The keyboard focus stays inside an open dialog: when it opens, the dialog itself
+    takes the focus (or the control its content named with takesFocusFirst, such as a
+    name field), so a key pressed right after opening changes nothing; Tab and
+    shift-Tab cycle through the content's controls and never leave the dialog.
+
+    A dialog is answered once: after the first answer (see acceptDialogAnswer) or
+    request to close, it refuses every further answer, so a second click that comes
+    before the dialog has gone changes nothing.
 
     One dialog is open in a window at a time: show() shows nothing while another
     dialog is open in the parent's window, so a trigger that reaches a busy message
@@ -59,10 +68,15 @@ public:
     static juce::Component::SafePointer<FullClientDialog> show (juce::Component& parent,
                                                                 const juce::String& title,
                                                                 std::unique_ptr<juce::Component> content,
-                                                                float dim = 0.25f);
+                                                                bool veilsParent = true);
 
-    /** Posts closeCommandId to the dialog. */
+    /** Posts closeCommandId to the dialog, unless it is closing already. */
     static void close (FullClientDialog& dialog);
+
+    /** Marks a control of a content as the one that takes the keyboard focus when its
+        dialog opens (a name field, or a default button whose answer changes nothing);
+        without one, the dialog itself takes it. */
+    static void takesFocusFirst (juce::Component& control);
 
     /** Lets the component itself (not its children) keep receiving events while a
         dialog is open, as alert windows do; the editor marks itself so. */
@@ -98,6 +112,11 @@ public:
     /** The card's outline: title strip and content, grown by 4.5 pixels. */
     const juce::Path& getFramePath() const noexcept      { return framePath; }
 
+    /** Asks the dialog to close (posting closeCommandId) and returns true, unless it
+        has been answered or asked to close before: then it returns false and does
+        nothing. */
+    bool startClosing();
+
     //==============================================================================
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -114,6 +133,8 @@ public:
 private:
     class Callback;
 
+    void takeFocusOnOpening();
+    void moveFocus (bool forwards);
     void placeContent();
     void keepContentInsideMargin();
     void updateCardGeometry();
@@ -131,6 +152,7 @@ private:
     juce::Path framePath;
     juce::Image shadowImage;
     bool isDragging = false;
+    bool closing = false;
     juce::Point<int> draggedOffset;   // the content's centre from the dialog's, as last dragged
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
@@ -141,7 +163,14 @@ private:
 };
 
 /** Closes the nearest FullClientDialog above the component by posting it
-    closeCommandId; does nothing when there is none. */
+    closeCommandId; does nothing when there is none or it is closing already. */
 void closeEnclosingDialog (juce::Component& component);
+
+/** A content's answer (a button that ends its dialog) goes through here: it closes the
+    nearest FullClientDialog above the component and returns true, or returns false,
+    doing nothing, when that dialog has been answered or asked to close already; the
+    caller then drops the answer. So however quickly clicks or keys follow each other,
+    a dialog's answer is taken once. True when there is no dialog above. */
+bool acceptDialogAnswer (juce::Component& component);
 
 } // namespace cmn

@@ -26,21 +26,16 @@ void MessageDialog::show (juce::Component* parent, const juce::String& title, co
     FullClientDialog::callWhenNoDialogIsOpen (*parent, [safeParent, title, message]
     {
         if (auto* target = safeParent.getComponent())
-            FullClientDialog::show (*target, title, std::make_unique<MessageDialog> (message), 0.25f);
+            FullClientDialog::show (*target, title, std::make_unique<MessageDialog> (message));
     });
 }
 
 MessageDialog::MessageDialog (const juce::String& message)
     : messageText (message)
 {
-    okButton.onClick = [this]
-    {
-        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<MessageDialog> (this)]
-        {
-            if (auto* dialog = weakThis.get())
-                closeEnclosingDialog (*dialog);
-        });
-    };
+    // "Ok" only closes (the close is posted), so it may take the keyboard focus.
+    okButton.onClick = [this] { closeEnclosingDialog (*this); };
+    FullClientDialog::takesFocusFirst (okButton);
 
     addAndMakeVisible (okButton);
     setSize (500, 200);

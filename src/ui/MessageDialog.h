@@ -36,7 +36,6 @@ private:
     juce::String messageText;
     juce::TextButton okButton { "Ok" };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (MessageDialog)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageDialog)
 };
 } // namespace cmn

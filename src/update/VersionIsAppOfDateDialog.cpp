@@ -10,7 +10,7 @@ void VersionIsAppOfDateDialog::show (juce::Component* editor, const juce::String
     if (editor == nullptr)
         return;
 
-    FullClientDialog::show (*editor, title, std::make_unique<VersionIsAppOfDateDialog> (message), 0.25f);
+    FullClientDialog::show (*editor, title, std::make_unique<VersionIsAppOfDateDialog> (message));
 }
 
 juce::String VersionIsAppOfDateDialog::getUpToDateText()

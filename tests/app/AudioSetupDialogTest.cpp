@@ -2,6 +2,7 @@
 #include "app/StndlPluginClientWnd.h"
 #include "app/StndlPluginFrameWnd.h"
 #include "editor/DesktopEvents.h"
+#include "editor/EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginToolbar.h"
 #include "support/MessageLoop.h"
@@ -9,6 +10,9 @@
 #include "ui/FullClientDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -61,5 +65,48 @@ TEST (AudioSetupDialog, TheNoticeOpensItAndItsToggleUnmutesAndHidesTheNotice)
 
     cmn::FullClientDialog::close (dialog);
     EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
+}
+
+// Return or Space pressed right after the audio setup opens (from the notice or the
+// menu) must not switch muting off: the toggle is no key's target until the player
+// moves the focus to it.
+TEST (AudioSetupDialog, AKeyRightAfterOpeningLeavesTheInputMuted)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const kestrelon::test::ScopedStandaloneApp standalone;   // for the menu's audio entry
+    cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
+    kestrelon::test::DesktopEvents events (window);
+    auto& holder = *window.getPluginHolder();
+    auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
+    auto& editor = *dynamic_cast<cmn::PluginEditor*> (client.getEditor());
+    auto& notice = editor.getToolbar()->getInputMutedButton();
+
+    const std::vector<std::pair<juce::Component*, std::function<void()>>> openers {
+        { &client, [&] { notice.onClick(); } },
+        { &editor, [&] { editor.selectedRowsChanged (0); } } };   // "Audio/MIDI Settings..."
+
+    for (const auto& [parent, open] : openers)
+    {
+        for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ') })
+        {
+            holder.shouldMuteInput = true;
+            open();
+            ASSERT_TRUE (runMessageLoopUntil ([&, p = parent] { return findDialog (*p) != nullptr; }))
+                << (parent == &client ? "from the notice" : "from the menu");
+            auto* panel = dynamic_cast<cmn::StndlPluginHolder::SettingsComponent*> (findDialog (*parent)->getContent());
+            ASSERT_NE (panel, nullptr);
+
+            events.key (key);
+            kestrelon::test::runPostedMessages();
+            EXPECT_TRUE (panel->getMuteButton().getToggleState()) << key.getTextDescription();
+            EXPECT_TRUE ((bool) holder.shouldMuteInput.getValue()) << key.getTextDescription();
+            EXPECT_TRUE (notice.isVisible());
+
+            cmn::FullClientDialog::close (*findDialog (*parent));
+            ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+        }
+    }
 }
 } // namespace

@@ -14,10 +14,23 @@ inline constexpr int editorHeight = 600;
 inline const juce::Point<int> menuButton { 21, 15 };
 inline const juce::Point<int> emptyToolbarSpot { 900, 15 };
 
+/** The toolbar's "save as" button, and a point of the red input-muted notice, left
+    of its icon. */
+inline const juce::Point<int> saveAsButton { 159, 15 };
+inline const juce::Point<int> noticeFill { 836, 15 };
+
 /** The side panel (250 wide, sliding in from the left): a place in its content below
     the menu's rows, and one by its inner edge, covered only once it is all in. */
 inline const juce::Point<int> insideSidePanel { 120, 400 };
 inline const juce::Point<int> sidePanelInnerEdge { 245, 400 };
+
+/** The main menu's rows in the open side panel, under its 60-pixel header, 44 pixels each. */
+enum Row { audioSettingsRow, resetRow, presetFolderRow, updateRow, aboutRow, quitRow };
+
+inline juce::Point<int> menuRow (int row)   { return { 125, 60 + 44 * row + 22 }; }
+
+/** The about box (400 x 380) centred in the editor: a point of its empty bottom band. */
+inline const juce::Point<int> aboutBoxBottom { (editorWidth - 400) / 2 + 200, (editorHeight - 380) / 2 + 370 };
 
 /** The level knob's centre: the pedal face sits at (60, 30) with the default centre,
     the knob at (726, 70) on it, its frame centred at (37, 36). */

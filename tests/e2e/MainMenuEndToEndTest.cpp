@@ -19,16 +19,8 @@ constexpr const char* probeName = "e2e-menu-probe";
 
 constexpr int waitMs = 15000;
 
-// Places in the editor at 973 x 600: the main menu's rows in the open side panel
-// (under its 60-pixel header, 44 pixels each).
+// A place in the main menu's header, at the top of the open side panel.
 const juce::Point<int> menuHeader { 100, 10 };
-
-juce::Point<int> menuRow (int row)      { return { 125, 60 + 44 * row + 22 }; }
-
-enum Row { audioSettingsRow, resetRow, presetFolderRow, updateRow, aboutRow, quitRow };
-
-// The about box (400 x 380) centred in the editor; a point of its empty bottom band.
-const juce::Point<int> aboutBoxBottom { (editorWidth - 400) / 2 + 200, (editorHeight - 380) / 2 + 370 };
 
 // The "No" of the save-changes question (600 x 180, centred): the second of three buttons.
 const juce::Point<int> saveChangesNo { (editorWidth - 600) / 2 + 295, (editorHeight - 180) / 2 + 158 };

@@ -15,15 +15,13 @@ namespace
 {
 constexpr const char* probeName = "e2e-toolbar-probe";
 
-// Places in the editor: the toolbar's buttons at 973 x 30 (besides the menu button)
-// and a point inside the open side panel's menu area.
-const juce::Point<int> saveAsButton { 159, 15 };
+// Places in the editor: the toolbar's buttons at 973 x 30 (besides the menu, save as
+// and notice buttons of EditorPlaces.h).
 const juce::Point<int> previousButton { 337, 15 };
 const juce::Point<int> nextButton { 635, 15 };
 const juce::Point<int> undoButton { 211, 15 };
 const juce::Point<int> redoButton { 250, 15 };
 const juce::Point<int> deleteButton { 689, 15 };
-const juce::Point<int> noticeFill { 836, 15 };      // inside the red square, left of its icon
 
 // The audio setup panel's toggle, from the panel's top-left corner.
 const juce::Point<int> muteToggle { 175 + 12, 12 + 12 };

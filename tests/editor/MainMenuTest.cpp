@@ -6,14 +6,18 @@
 #include "editor/EditorFixture.h"
 #include "editor/PluginAboutBox.h"
 #include "editor/PluginSidePanel.h"
+#include "presets/PluginPresetManager.h"
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
+#include "support/FakeXdgOpen.h"
 #include "support/RecordingOpener.h"
 #include "support/ScopedDocumentsDir.h"
 #include "ui/FullClientDialog.h"
+#include "ui/MessageDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -336,6 +340,83 @@ TEST (MainMenuEntries, OpenPresetFolderOpensTheCreatedFolderOneTurnLater)
     const juce::File folder (opener.getOpened()[0]);
     EXPECT_TRUE (folder.isAChildOf (documents.getFile())) << folder.getFullPathName();
     EXPECT_TRUE (folder.isDirectory());
+
+    editor.reset();
+}
+
+/** The message open over the editor, if any. */
+cmn::MessageDialog* openMessage (juce::Component& editor)
+{
+    auto* dialog = cmn::FullClientDialog::findOpenDialog (editor);
+    return dialog != nullptr ? dynamic_cast<cmn::MessageDialog*> (dialog->getContent()) : nullptr;
+}
+
+void closeMessage (juce::Component& editor)
+{
+    cmn::FullClientDialog::close (*cmn::FullClientDialog::findOpenDialog (editor));
+    ASSERT_TRUE (kestrelon::test::runMessageLoopUntilNoneIsModal());
+}
+
+// The opener answers in the background; when it fails, the player is told in one
+// message, however often the entry was chosen meanwhile, and not again for the same
+// cause.
+TEST (MainMenuEntries, AFolderTheOpenerFailsOnIsToldOnce)
+{
+    const kestrelon::test::ScopedDocumentsDir documents;
+    kestrelon::test::RecordingOpener opener;
+    opener.filesOpen = false;
+
+    KestrelonProcessor processor;
+    auto editor = kestrelon::test::createKestrelonEditor (processor);
+    const auto row = entries.indexOf ("Open preset folder...");
+
+    for (int i = 0; i < 3; ++i)
+        editor->selectedRowsChanged (row);
+
+    runPostedMessages();
+    ASSERT_EQ (opener.getOpened().size(), 3);
+    auto* message = openMessage (*editor);
+    ASSERT_NE (message, nullptr) << "the failure was not told";
+    EXPECT_EQ (message->getParentComponent()->getName(), "Open preset folder");
+    EXPECT_TRUE (message->getMessageText().contains (opener.getOpened()[0])) << message->getMessageText();
+    closeMessage (*editor);
+
+    editor->selectedRowsChanged (row);
+    runPostedMessages();
+    EXPECT_EQ (opener.getOpened().size(), 4);
+    EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (*editor), nullptr) << "told twice";
+
+    editor.reset();
+}
+
+// Each cause is told once, with the folder and the reason: the desktop's opener ends
+// with an error, is missing, or the folder cannot be made.
+TEST (MainMenuEntries, EachCauseOfAFailedFolderOpeningIsTold)
+{
+    const kestrelon::test::ScopedDocumentsDir documents;
+    const kestrelon::test::FakeXdgOpen fake;
+
+    KestrelonProcessor processor;
+    auto editor = kestrelon::test::createKestrelonEditor (processor);
+    const auto folder = documents.getFile().getChildFile (cmn::PluginPresetManager::getDefaultSubPath());
+
+    struct Cause { std::function<bool()> arrange; juce::String reason; };
+    const Cause causes[] = {
+        { [&] { return fake.install ("exit 4"); }, "xdg-open ended with status 4" },
+        { [&] { return fake.remove(); }, "xdg-open could not be started" },
+        { [&] { return folder.deleteRecursively() && folder.create().wasOk() && folder.existsAsFile(); },
+          "Couldn't create the preset folder" } };
+
+    for (const auto& cause : causes)
+    {
+        ASSERT_TRUE (cause.arrange()) << cause.reason;
+        editor->selectedRowsChanged (entries.indexOf ("Open preset folder..."));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return openMessage (*editor) != nullptr; }, 30000)) << cause.reason;
+
+        const auto text = openMessage (*editor)->getMessageText();
+        EXPECT_TRUE (text.contains (folder.getFullPathName()) && text.contains (cause.reason)) << text;
+        closeMessage (*editor);
+    }
 
     editor.reset();
 }

@@ -1,5 +1,6 @@
 #include "editor/PluginAboutBox.h"
 
+#include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
 #include "product/KestrelonProduct.h"
 #include "support/MessageLoop.h"
@@ -107,5 +108,35 @@ TEST_F (AboutBoxInEditor, TheLinkOpensTheMakersSiteThroughTheOpenerAndTheBoxStay
     kestrelon::test::runMessageLoopFor (50);
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (dialog->isCurrentlyModal());
+}
+
+// The link is no key's target when the box opens: Return opens nothing. Tab takes
+// the focus to the link (and stays in the box), and Return there opens the site.
+TEST_F (AboutBoxInEditor, ReturnOpensTheSiteOnlyOnceTabHasReachedTheLink)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    kestrelon::test::DesktopEvents events (*editor);
+    kestrelon::test::RecordingOpener opener;
+    PluginAboutBox::show (*editor);
+    auto* dialog = cmn::FullClientDialog::findOpenDialog (*editor);
+    ASSERT_NE (dialog, nullptr);
+    auto& link = dynamic_cast<PluginAboutBox&> (*dialog->getContent()).getLink();
+
+    events.key (juce::KeyPress (juce::KeyPress::returnKey));
+    kestrelon::test::runPostedMessages();
+    EXPECT_TRUE (opener.getOpened().isEmpty());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        events.key (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_TRUE (link.hasKeyboardFocus (false));
+    }
+
+    events.key (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! opener.getOpened().isEmpty(); }));
+    EXPECT_EQ (opener.getOpened(), juce::StringArray (cmn::MakerSite::getMakerSiteUrl()));
+    EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (*editor), dialog);
 }
 } // namespace

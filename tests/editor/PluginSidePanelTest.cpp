@@ -183,6 +183,34 @@ TEST (SidePanel, ClickCatcherTakesTheClickAndClosesThePanel)
     EXPECT_EQ (rig.clicksUnderneath, 1);
 }
 
+// A click outside the panel's parent, on the window's title bar say, takes the
+// keyboard focus from the open panel; Escape must still close it.
+TEST (SidePanel, EscapeClosesItAfterTheFocusWentElsewhereInTheWindow)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    PanelRig rig;
+    juce::Component window, titleBar;
+    titleBar.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (titleBar);
+    window.addAndMakeVisible (rig.parent);
+    titleBar.setBounds (0, 0, 973, 30);
+    rig.parent.setTopLeftPosition (0, 30);
+    window.setSize (973, 630);
+    DesktopEvents events (window);
+
+    rig.panel.setVisible (false);   // as the editor keeps it while closed
+    rig.panel.showOrHide (true);
+    ASSERT_TRUE (rig.panel.hasKeyboardFocus (true));
+    events.click ({ 500, 15 });
+    ASSERT_TRUE (titleBar.hasKeyboardFocus (false));
+
+    events.key (juce::KeyPress (juce::KeyPress::escapeKey));
+    runPostedMessages();
+    EXPECT_FALSE (rig.panel.isPanelShowing());
+}
+
 //==============================================================================
 struct DragCase
 {

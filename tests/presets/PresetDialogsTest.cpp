@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using cmn::PluginPresetManager;
@@ -112,5 +114,43 @@ TEST_F (PresetDialogsTest, EscapeInTheNameFieldClosesTheSaveAsDialog)
     EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() == nullptr; }));
     settle();
     EXPECT_EQ (presetFolder.getChildFile ("User").getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+// The dialog closes a message-loop turn after "Ok"; a second click that comes before
+// that is no second answer: one preset saved, one file deleted (here a copied
+// preset file shares the uid of the one deleted, as copies do).
+TEST_F (PresetDialogsTest, ASecondClickOnOkBeforeTheDialogHasGoneDoesNothing)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    writePreset ("User/copy of u.kstl_preset", "A rather long preset name", "{U}");
+    manager().rebuildPresetList();
+    manager().selectPreset (entryOf ("{U}").itemId);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+
+    struct Case { const char* name; std::function<void()> ask; int userFilesChange; };
+    const Case cases[] = {
+        { "delete",  [this] { manager().askUserToDeletePreset(); }, -1 },
+        { "save as", [this] { manager().askUserToSavePresetAs (nullptr); }, 1 } };
+
+    kestrelon::test::DesktopEvents events (*editor);
+    const auto countUserFiles = [this] { return presetFolder.getChildFile ("User").getNumberOfChildFiles (juce::File::findFiles); };
+
+    for (const auto& c : cases)
+    {
+        const auto userFilesBefore = countUserFiles();
+        c.ask();
+        auto* dialog = cmn::FullClientDialog::findOpenDialog (*editor);
+        ASSERT_NE (dialog, nullptr) << c.name;
+
+        const auto ok = childBounds (*dialog->getContent(), buttonText)["Ok"] + dialog->getContent()->getPosition();
+        events.click (ok.getCentre());
+        events.click (ok.getCentre());
+        kestrelon::test::runPostedMessages();
+
+        EXPECT_EQ (countUserFiles(), userFilesBefore + c.userFilesChange) << c.name;
+        ASSERT_TRUE (kestrelon::test::runMessageLoopUntilNoneIsModal());
+    }
 }
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace
 {
 using kestrelon::test::DesktopEvents;
@@ -274,6 +277,103 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
     EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
     kestrelon::test::runPostedMessages();
     EXPECT_EQ (ran.size(), 2u);
+}
+
+//==============================================================================
+/** A content with a toggle and two buttons, each counting its clicks. */
+struct ControlsContent : juce::Component
+{
+    ControlsContent()
+    {
+        for (auto* control : { (juce::Button*) &toggle, (juce::Button*) &first, (juce::Button*) &second })
+        {
+            addAndMakeVisible (control);
+            control->onClick = [this, control] { ++clicks[control]; };
+        }
+
+        toggle.setClickingTogglesState (true);
+        toggle.setBounds (20, 20, 200, 24);
+        first.setBounds (20, 150, 100, 24);
+        second.setBounds (180, 150, 100, 24);
+        setSize (300, 200);
+    }
+
+    juce::ToggleButton toggle { "Mute" };
+    juce::TextButton first { "First" }, second { "Second" };
+    std::map<juce::Button*, int> clicks;
+};
+
+// A key pressed right after a dialog opens reaches no control: the dialog holds the
+// focus itself. Tab and shift-Tab then cycle through the controls and never leave
+// the dialog (leaving it would count as an attempt to use the window behind).
+TEST_F (FullClientDialogTest, KeysStayInsideTheDialog)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    DesktopEvents events (*editor);
+    auto owned = std::make_unique<ControlsContent>();
+    auto& content = *owned;
+    auto dialog = cmn::FullClientDialog::show (*editor, "Keys", std::move (owned));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->hasKeyboardFocus (false));
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
+        events.key (juce::KeyPress (key, {}, key == juce::KeyPress::spaceKey ? ' ' : 0));
+
+    kestrelon::test::runPostedMessages();
+    EXPECT_FALSE (content.toggle.getToggleState());
+    EXPECT_TRUE (content.clicks.empty());
+
+    const std::vector<std::pair<juce::ModifierKeys, juce::Component*>> tabs {
+        { {}, &content.toggle }, { {}, &content.first }, { {}, &content.second }, { {}, &content.toggle },
+        { juce::ModifierKeys::shiftModifier, &content.second }, { juce::ModifierKeys::shiftModifier, &content.first } };
+
+    for (const auto& [modifiers, expected] : tabs)
+    {
+        EXPECT_TRUE (events.key (juce::KeyPress (juce::KeyPress::tabKey, modifiers, 0)));
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), expected) << expected->getName();
+    }
+
+    kestrelon::test::runPostedMessages();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal()) << "Tab closed the dialog";
+    EXPECT_TRUE (content.clicks.empty());
+}
+
+// Whatever ends the dialog first is its answer: an answer that follows before the
+// dialog has gone (a second click on "Ok") is refused.
+TEST_F (FullClientDialogTest, TakesOneAnswer)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    enum class First { answer, escape, outsideClick, dismissButton };
+
+    for (const auto first : { First::answer, First::escape, First::outsideClick, First::dismissButton })
+    {
+        DesktopEvents events (*editor);
+        auto owned = std::make_unique<ControlsContent>();
+        auto& content = *owned;
+        int answers = 0;
+        content.first.onClick = [&] { answers += cmn::acceptDialogAnswer (content) ? 1 : 0; };
+        auto dialog = cmn::FullClientDialog::show (*editor, "Answer", std::move (owned));
+        const auto okCentre = content.first.getBounds().getCentre() + content.getPosition();
+
+        switch (first)
+        {
+            case First::answer:        events.click (okCentre); break;
+            case First::escape:        events.key (juce::KeyPress (juce::KeyPress::escapeKey)); break;
+            case First::outsideClick:  events.click ({ 5, 5 }); break;
+            case First::dismissButton: events.click (dialog->getDismissButton()->getBounds().getCentre()); break;
+        }
+
+        events.click (okCentre);
+        EXPECT_EQ (answers, first == First::answer ? 1 : 0) << (int) first;
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr; }));
+        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+    }
 }
 
 TEST_F (FullClientDialogTest, GoesWithItsEditor)
