@@ -83,6 +83,16 @@ TEST (AudioSetupDialog, AKeyRightAfterOpeningLeavesTheInputMuted)
     auto& editor = *dynamic_cast<cmn::PluginEditor*> (client.getEditor());
     auto& notice = editor.getToolbar()->getInputMutedButton();
 
+    // On a machine with no audio device the window first says so; that message goes
+    // before the audio setup is opened.
+    kestrelon::test::runPostedMessages();
+
+    if (auto* message = findDialog (client))
+    {
+        cmn::FullClientDialog::close (*message);
+        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+    }
+
     const std::vector<std::pair<juce::Component*, std::function<void()>>> openers {
         { &client, [&] { notice.onClick(); } },
         { &editor, [&] { editor.selectedRowsChanged (0); } } };   // "Audio/MIDI Settings..."
