@@ -21,7 +21,7 @@ juce::String describe (SafeWebRequest::Failure failure)
     switch (failure)
     {
         case SafeWebRequest::Failure::notPermitted:
-            return "Only https addresses are asked.";
+            return "Only https addresses are fetched.";
         case SafeWebRequest::Failure::timedOut:
             return "The site did not answer within " + juce::String (PluginLatestVersionChecker::requestTimeoutMs / 1000)
                  + " seconds.";
