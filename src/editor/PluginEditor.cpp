@@ -213,18 +213,23 @@ void PluginEditor::checkForLatestUpdate()
 
 void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
 {
-    enum class Outcome { noInternet, newVersion, upToDate };
+    enum class Outcome { noInternet, checkFailed, newVersion, upToDate };
 
     const auto outcome = checker.wasInternetUnavailable()                      ? Outcome::noInternet
+                       : checker.getFailureReason().isNotEmpty()               ? Outcome::checkFailed
                        : checker.isDone() && checker.isNewVersionAvailable()   ? Outcome::newVersion
                                                                                : Outcome::upToDate;
+    const auto checkFailedText = VersionIsAppOfDateDialog::getCheckFailedText (checker.getRequestUrl(),
+                                                                               checker.getFailureReason());
 
     // One overlay at a time: a result that arrives while a dialog is open (the about
     // box, a preset question) is shown once that dialog has closed.
-    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, outcome]
+    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, outcome, checkFailedText]
     {
         if (outcome == Outcome::noInternet)
             VersionIsAppOfDateDialog::showNoInternet (this);
+        else if (outcome == Outcome::checkFailed)
+            VersionIsAppOfDateDialog::show (this, checkFailedText);
         else if (outcome == Outcome::newVersion && versionChecker != nullptr)
             versionChecker->showNewVersionDialog();
         else

@@ -150,7 +150,8 @@ public:
     //==============================================================================
     /** Starts a check for a newer version, unless one is on its way (nothing happens
         then) or the editor is not initialised yet. The result shows as the new-version
-        window, the "up to date" message or the no-internet message. */
+        window, the "up to date" message, the no-internet message or the message that
+        the check could not be done, with its reason. */
     void checkForLatestUpdate();
 
     /** Shows the outcome of a finished check, once no other dialog is open over the editor. */

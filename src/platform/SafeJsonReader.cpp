@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,6 +34,54 @@ juce::String toText (const std::string& utf8)
     return juce::String::fromUTF8 (replaced.data(), (int) replaced.size());
 }
 
+/** True when the bytes are UTF-8 as RFC 3629 has it: no overlong forms, no
+    surrogates, nothing beyond U+10FFFF. */
+bool isUtf8 (const unsigned char* p, const unsigned char* end)
+{
+    while (p < end)
+    {
+        const auto lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        int following = 0;
+        unsigned char low = 0x80, high = 0xbf;   // the range of the byte after the lead
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            following = 1;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            following = 2;
+            low = lead == 0xe0 ? 0xa0 : low;
+            high = lead == 0xed ? 0x9f : high;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            following = 3;
+            low = lead == 0xf0 ? 0x90 : low;
+            high = lead == 0xf4 ? 0x8f : high;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (end - p < following || *p < low || *p > high)
+            return false;
+
+        for (int i = 1; i < following; ++i)
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+
+        p += following;
+    }
+
+    return true;
+}
+
 /** Builds the juce::var from the parser's events, without recursion: the arrays
     and objects still open are kept on a stack no deeper than the nesting limit,
     and each is added to its parent when it closes. */
@@ -43,6 +91,7 @@ public:
     explicit VarBuilder (int maxDepthToUse) : maxDepth (maxDepthToUse) {}
 
     juce::var takeResult()      { return std::move (result); }
+    bool wentTooDeep() const    { return tooDeep; }
 
     bool null() override                                        { return add ({}); }
     bool boolean (bool value) override                          { return add (value); }
@@ -85,7 +134,10 @@ private:
     bool open (juce::var container)
     {
         if ((int) stack.size() >= maxDepth)
+        {
+            tooDeep = true;
             return false;
+        }
 
         stack.push_back ({ std::move (container), {} });
         return true;
@@ -119,15 +171,35 @@ private:
     const int maxDepth;
     std::vector<OpenContainer> stack;
     juce::var result;
+    bool tooDeep = false;
 };
 } // namespace
 
-juce::var SafeJsonReader::parse (const void* data, size_t numBytes, Limits limits)
+juce::var SafeJsonReader::parse (const void* data, size_t numBytes, Limits limits, Refusal& refusal)
 {
-    if (data == nullptr || numBytes > limits.maxBytes)
+    refusal = Refusal::notJson;
+
+    if (data == nullptr)
         return {};
 
+    if (numBytes > limits.maxBytes)
+    {
+        refusal = Refusal::tooLong;
+        return {};
+    }
+
     const auto* begin = static_cast<const char*> (data);
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (! isUtf8 (bytes, bytes + numBytes))
+    {
+        refusal = Refusal::notUtf8;
+        return {};
+    }
+
+    // JSON has no place for a NUL: in a string it has to be escaped.
+    if (std::memchr (begin, 0, numBytes) != nullptr)
+        return {};
 
     try
     {
@@ -135,8 +207,12 @@ juce::var SafeJsonReader::parse (const void* data, size_t numBytes, Limits limit
 
         // Strict: nothing but white space may follow the document.
         if (! Json::sax_parse (begin, begin + numBytes, &builder, nlohmann::json::input_format_t::json, true))
+        {
+            refusal = builder.wentTooDeep() ? Refusal::tooDeep : Refusal::notJson;
             return {};
+        }
 
+        refusal = Refusal::none;
         return builder.takeResult();
     }
     catch (...)
@@ -145,6 +221,12 @@ juce::var SafeJsonReader::parse (const void* data, size_t numBytes, Limits limit
         // running out of memory, which a reply must not turn into an ended program.
         return {};
     }
+}
+
+juce::var SafeJsonReader::parse (const void* data, size_t numBytes, Limits limits)
+{
+    Refusal refusal;
+    return parse (data, numBytes, limits, refusal);
 }
 
 juce::var SafeJsonReader::parse (const juce::String& text, Limits limits)

@@ -18,7 +18,9 @@ namespace cmn
     is no JSON or no valid UTF-8, nesting deeper than the limit, input longer than
     the cap, and, as the library does, a number beyond the range of a double (RFC
     8259 leaves that range to the reader) or an escaped lone surrogate (which is no
-    character). Nothing throws out of it.
+    character). A NUL byte is refused wherever it stands: the library would take one
+    outside a string for the end of the input, and read a document followed by a
+    NUL and junk as the document alone. Nothing throws out of it.
 
     What a juce::var cannot hold is mapped: an integer beyond the 64-bit signed
     range reads as a double, a U+0000 in a text as U+FFFD (a juce::String ends at
@@ -32,6 +34,19 @@ public:
         size_t maxBytes = 64 * 1024;   ///< longer input is refused unread
         int maxDepth = 32;             ///< arrays and objects inside each other
     };
+
+    /** Why an input was refused. */
+    enum class Refusal
+    {
+        none,       ///< read
+        tooLong,    ///< longer than the cap
+        notUtf8,    ///< bytes that are no UTF-8
+        tooDeep,    ///< nested deeper than the limit
+        notJson     ///< any other fault
+    };
+
+    /** Reads the input; `refusal` tells why it was refused, or none. */
+    static juce::var parse (const void* data, size_t numBytes, Limits limits, Refusal& refusal);
 
     static juce::var parse (const void* data, size_t numBytes, Limits limits);
     static juce::var parse (const void* data, size_t numBytes)   { return parse (data, numBytes, Limits{}); }

@@ -13,6 +13,43 @@ constexpr int stopTimeoutMs = 20000;
 
 // A failed probe is told at once; the thread has only to close its request.
 constexpr int noInternetDelayMs = 1;
+
+const juce::String brokenOffText ("The reply broke off before its end.");
+
+juce::String describe (SafeWebRequest::Failure failure)
+{
+    switch (failure)
+    {
+        case SafeWebRequest::Failure::notPermitted:
+            return "Only https addresses are fetched.";
+        case SafeWebRequest::Failure::timedOut:
+            return "The site did not answer within " + juce::String (PluginLatestVersionChecker::requestTimeoutMs / 1000)
+                 + " seconds.";
+        case SafeWebRequest::Failure::brokenOff:
+            return brokenOffText;
+        case SafeWebRequest::Failure::none:
+        case SafeWebRequest::Failure::noConnection:
+        case SafeWebRequest::Failure::cancelled:
+            break;
+    }
+
+    return "The site could not be reached.";
+}
+
+juce::String describe (SafeJsonReader::Refusal refusal)
+{
+    switch (refusal)
+    {
+        case SafeJsonReader::Refusal::none:     return {};
+        case SafeJsonReader::Refusal::tooLong:  break;
+        case SafeJsonReader::Refusal::notUtf8:  return "The reply is not UTF-8 text.";
+        case SafeJsonReader::Refusal::tooDeep:
+            return "The reply is nested more than " + juce::String (SafeJsonReader::Limits{}.maxDepth) + " levels deep.";
+        case SafeJsonReader::Refusal::notJson:  return "The reply is not a JSON document.";
+    }
+
+    return "The reply is larger than " + juce::String (PluginLatestVersionChecker::maxReplyBytes / 1024) + " KB.";
+}
 } // namespace
 
 bool PluginLatestVersionChecker::readReplyEntry (const juce::var& reply, ReplyEntry& entry)
@@ -125,6 +162,7 @@ void PluginLatestVersionChecker::run()
     {
         const juce::ScopedLock lock (replyLock);
         replyDocument = juce::var();
+        replyFailure.clear();
     }
 
     if (! isInternetAvailable (&request))
@@ -144,13 +182,13 @@ void PluginLatestVersionChecker::run()
     if (threadShouldExit())
         return;
 
-    juce::String body;
+    juce::var reply;
+    auto failure = opened ? fetchReply (reply) : describe (request.getFailure());
 
-    if (opened && statusCode == 200 && request.readAllAsText (body, maxReplyBytes))
     {
-        auto reply = SafeJsonReader::parse (body);
         const juce::ScopedLock lock (replyLock);
         replyDocument = std::move (reply);
+        replyFailure = std::move (failure);
     }
 
     done = true;
@@ -161,6 +199,25 @@ void PluginLatestVersionChecker::run()
     request.close();
 }
 
+juce::String PluginLatestVersionChecker::fetchReply (juce::var& reply)
+{
+    if (statusCode != 200)
+        return "The site answered with status " + juce::String (statusCode.load()) + ".";
+
+    juce::MemoryBlock body;
+    const auto read = request.readAll (body, maxReplyBytes);
+
+    if (read == SafeWebRequest::Body::brokenOff)
+        return brokenOffText;
+
+    auto refusal = SafeJsonReader::Refusal::tooLong;
+
+    if (read == SafeWebRequest::Body::complete)
+        reply = SafeJsonReader::parse (body.getData(), body.getSize(), {}, refusal);
+
+    return describe (refusal);
+}
+
 void PluginLatestVersionChecker::timerCallback()
 {
     stopTimer();
@@ -168,38 +225,48 @@ void PluginLatestVersionChecker::timerCallback()
     // The worker's last act after starting the timer is closing its request: let it
     // end, so that the next check can start its thread again.
     waitForThreadToExit (stopTimeoutMs);
+    failureReason.clear();
 
-    if (! internetUnavailable && done && statusCode == 200)
-        readReply();
+    if (! internetUnavailable && done)
+    {
+        juce::var reply;
+
+        {
+            const juce::ScopedLock lock (replyLock);
+            reply = replyDocument;
+            failureReason = replyFailure;
+        }
+
+        if (failureReason.isEmpty())
+            failureReason = readReply (reply);
+    }
 
     notifyListeners();
 }
 
-void PluginLatestVersionChecker::readReply()
+juce::String PluginLatestVersionChecker::readReply (const juce::var& reply)
 {
-    juce::var reply;
-
-    {
-        const juce::ScopedLock lock (replyLock);
-        reply = replyDocument;
-    }
-
+    const auto system = getOperatingSystemName();
     ReplyEntry entry;
 
-    if (! reply.getDynamicObject() || ! readReplyEntry (reply, entry))
-        return;
+    if (! reply.getDynamicObject() || ! readReplyEntry (reply, entry) || entry.version.isEmpty())
+        return "The reply names no version for " + system + ".";
 
-    if (entry.version.isEmpty() || entry.url.isEmpty() || ! parseVersion (entry.version, latestVersion))
-        return;
+    if (! parseVersion (entry.version, latestVersion))
+        return "The reply's version for " + system + ", \"" + entry.version + "\", is not three numbers separated by \".\".";
 
-    if (isNewerVersion (latestVersion, getCurrentVersion()))
-    {
-        newVersionAvailable = true;
-        releaseNotes = entry.notes;
-        downloadUrl = entry.url;
-        downloadSize = PluginVersion::readNumber (entry.size);
-        downloadSha256 = entry.sha256;
-    }
+    if (! isNewerVersion (latestVersion, getCurrentVersion()))
+        return {};
+
+    if (entry.url.isEmpty())
+        return "The reply names version " + entry.version + " for " + system + ", but no address to download it from.";
+
+    newVersionAvailable = true;
+    releaseNotes = entry.notes;
+    downloadUrl = entry.url;
+    downloadSize = PluginVersion::readNumber (entry.size);
+    downloadSha256 = entry.sha256;
+    return {};
 }
 
 void PluginLatestVersionChecker::notifyListeners()

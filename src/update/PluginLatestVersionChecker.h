@@ -27,6 +27,11 @@ class PluginLatestVersionDownloader;
     timer (1000 ms after the request, at once after a failed probe), where the reply is
     read and every listener registered for that check is told once.
 
+    A check has one of four outcomes: no site of the probe answered; the document named
+    a newer version (with an address to download it from); it named this version or
+    an older one; or the check could not be done, for the reason getFailureReason()
+    gives: no answer, a status other than 200, a reply that is no version document.
+
     Everything but run() is for the message thread. Fields the worker writes and the
     message thread reads are atomics, and the parsed reply is guarded.
 */
@@ -87,6 +92,13 @@ public:
     int getStatusCode() const noexcept                  { return statusCode.load(); }
     VersionTriple getLatestVersion() const noexcept     { return latestVersion; }
 
+    /** Why the last check could not be done, as a sentence for the player; empty when
+        it had an answer (or the probe failed). */
+    const juce::String& getFailureReason() const noexcept   { return failureReason; }
+
+    /** The address of the version document. */
+    const juce::String& getRequestUrl() const noexcept      { return requestUrl; }
+
     /** What the last check that found a newer version offered. */
     const juce::String& getDownloadUrl() const noexcept     { return downloadUrl; }
     juce::int64 getDownloadSize() const noexcept            { return downloadSize; }
@@ -116,13 +128,16 @@ public:
 
 private:
     void timerCallback() override;
-    void readReply();
+    juce::String fetchReply (juce::var& reply);
+    juce::String readReply (const juce::var& reply);
     void notifyListeners();
 
     const juce::String requestUrl;
     std::atomic<int> statusCode { -1 };
     juce::CriticalSection replyLock;
     juce::var replyDocument;
+    juce::String replyFailure;      ///< why the worker found no document; guarded by replyLock
+    juce::String failureReason;
     std::unique_ptr<PluginLatestVersionDownloader> downloader;
     std::atomic<bool> done { false };
     std::atomic<bool> newVersionAvailable { false };

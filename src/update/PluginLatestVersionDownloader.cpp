@@ -7,6 +7,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,12 @@ constexpr int stopTimeoutMs = 10000;
 juce::String lastSegmentOf (const juce::String& url)
 {
     return url.containsChar ('/') ? url.fromLastOccurrenceOf ("/", false, false) : url;
+}
+
+/** The address without its query and its fragment. */
+juce::String pathOf (const juce::String& url)
+{
+    return url.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
 }
 
 bool isPlainExtension (const juce::String& extension)
@@ -40,6 +47,79 @@ juce::File createPrivateFolder (const juce::File& parent)
 }
 
 const juce::String failedToDownloadFrom ("Failed to download from: ");
+const juce::String canceledByUser ("Canceled by user");
+const juce::String couldNotCreateFile ("Couldn't create a file to write the new version!");
+
+/** The body of a download as the digest reads it: each chunk, as it comes from the
+    request, is written to the file and counted before the digest takes it, so no more
+    than one chunk of the installer is held in memory. */
+class BodyToFile  : public juce::InputStream
+{
+public:
+    enum class End { notYet, body, stopped, tooLarge, writeFailed };
+
+    /** onChunk is told the count after every chunk, and answers false to stop. */
+    BodyToFile (SafeWebRequest& requestToRead, int fileToWrite, std::function<bool (juce::int64)> onChunkToUse)
+        : request (requestToRead), fd (fileToWrite), onChunk (std::move (onChunkToUse))
+    {
+    }
+
+    End getEnd() const noexcept             { return end; }
+    juce::int64 getCount() const noexcept   { return count; }
+
+    juce::int64 getTotalLength() override   { return -1; }
+    bool isExhausted() override             { return next == filled && end != End::notYet; }
+    juce::int64 getPosition() override      { return count - (filled - next); }
+    bool setPosition (juce::int64) override { return false; }
+
+    /** Fills the destination whole unless the body ends: the digest takes a short
+        read for the end. */
+    int read (void* destination, int maxBytes) override
+    {
+        auto* out = static_cast<char*> (destination);
+        int copied = 0;
+
+        while (copied < maxBytes && (next < filled || fill()))
+        {
+            const auto n = juce::jmin (maxBytes - copied, filled - next);
+            std::memcpy (out + copied, chunk + next, (size_t) n);
+            next += n;
+            copied += n;
+        }
+
+        return copied;
+    }
+
+private:
+    bool fill()
+    {
+        if (end != End::notYet)
+            return false;
+
+        const auto numRead = request.read (chunk, PluginLatestVersionDownloader::chunkBytes);
+
+        if (numRead <= 0)
+            end = End::body;
+        else if ((count += numRead) > PluginLatestVersionDownloader::maxDownloadBytes)
+            end = End::tooLarge;
+        else if (! writeAllBytes (fd, chunk, (size_t) numRead))
+            end = End::writeFailed;
+        else if (! onChunk (count))
+            end = End::stopped;
+
+        next = 0;
+        filled = end == End::notYet ? numRead : 0;
+        return filled > 0;
+    }
+
+    SafeWebRequest& request;
+    const int fd;
+    const std::function<bool (juce::int64)> onChunk;
+    char chunk[PluginLatestVersionDownloader::chunkBytes];
+    int next = 0, filled = 0;
+    juce::int64 count = 0;
+    End end = End::notYet;
+};
 
 /** A failure as the player reads it: an address on a line of its own. */
 juce::String messageFor (const juce::Result& failure)
@@ -87,6 +167,9 @@ PluginLatestVersionDownloader::PluginLatestVersionDownloader (const Order& order
       order (orderToUse),
       targetFolder (folder)
 {
+    // The bar shows the framework's endless busy animation for the whole job. Set here,
+    // before the thread starts: the bar reads the value on the message thread.
+    setProgress (-1.0);
     addListener (this);
 
     // The framework's one-button window answers Escape and Return with its button (a
@@ -129,15 +212,12 @@ void PluginLatestVersionDownloader::showStatus (const juce::String& text)
 
 void PluginLatestVersionDownloader::run()
 {
-    setProgress (-1.0);
+    result = download (targetFolder);
 
-    juce::MemoryBlock block;
-    result = download (block);
-
-    if (result.wasOk() && ! threadShouldExit())
+    if (result.wasOk())
     {
         showStatus ("Downloading complete...");
-        result = saveAndLaunch (block, targetFolder);
+        result = launch();
     }
 }
 
@@ -159,56 +239,89 @@ juce::String PluginLatestVersionDownloader::progressText (juce::int64 count, juc
     return "Downloading...  " + progress;
 }
 
-juce::Result PluginLatestVersionDownloader::download (juce::MemoryBlock& block)
+juce::Result PluginLatestVersionDownloader::download (const juce::File& folder)
 {
     showStatus ("Downloading...");
+
+    // The address may be fine; the size the document gives is not.
+    if (order.size > maxDownloadBytes)
+        return juce::Result::fail ("Refused to download from:\n" + getAddressWithoutQuery()
+                                   + "\nThe version document gives its size as " + juce::String (order.size)
+                                   + " bytes, more than " + juce::String (maxDownloadBytes >> 30) + " GiB.");
+
     const auto failed = juce::Result::fail (failedToDownloadFrom + getAddressWithoutQuery());
 
     if (! request.open (order.url, connectionTimeoutMs, maxRedirects) || request.getStatusCode() != 200)
-        return threadShouldExit() ? juce::Result::fail ("Canceled by user") : failed;
+        return threadShouldExit() ? juce::Result::fail (canceledByUser) : failed;
 
-    const auto announced = request.getAnnouncedLength();
-
-    if (announced > maxDownloadBytes || order.size > maxDownloadBytes)
+    if (request.getAnnouncedLength() > maxDownloadBytes)
         return failed;
 
-    juce::int64 count = 0;
-    char buffer[chunkBytes];
+    const auto version = PluginVersion::ofRunningProgram();
+    const auto baseName = version.productName + juce::String (version.major) + juce::String (version.minor);
+    const auto privateFolder = createPrivateFolder (folder);
 
-    while (! threadShouldExit())
+    if (privateFolder == juce::File())
+        return juce::Result::fail (couldNotCreateFile);
+
+    const auto file = getUniqueFile (privateFolder, baseName, extensionFor (order.url), 0);
+    const auto received = receiveInto (file, failed);
+    request.close();
+
+    if (received.failed())
     {
-        const auto numRead = request.read (buffer, chunkBytes);
-
-        if (numRead <= 0)
-            break;
-
-        count += numRead;
-
-        if (count > maxDownloadBytes)
-            return failed;
-
-        block.append (buffer, (size_t) numRead);
-        showStatus (progressText (count, order.size));
+        file.deleteFile();
+        privateFolder.deleteFile();
+        return received;
     }
 
-    if (threadShouldExit())
-        return juce::Result::fail ("Canceled by user");
+    savedFile = file;
+    return received;
+}
 
-    // A connection that broke off, or ended short of the length the server announced,
-    // delivered a truncated file: that is no installer to start.
-    if (request.endedWithError())
+juce::Result PluginLatestVersionDownloader::receiveInto (const juce::File& file, const juce::Result& failed)
+{
+    const auto path = file.getFullPathName().toStdString();
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+    if (fd < 0)
+        return juce::Result::fail (couldNotCreateFile);
+
+    BodyToFile body (request, fd, [this] (juce::int64 count)
+    {
+        showStatus (progressText (count, order.size));
+        return ! threadShouldExit();
+    });
+
+    const auto digest = juce::SHA256 (body).toHexString();
+    const bool closed = ::close (fd) == 0;
+
+    if (threadShouldExit())
+        return juce::Result::fail (canceledByUser);
+
+    if (body.getEnd() == BodyToFile::End::writeFailed || ! closed)
+        return juce::Result::fail ("Couldn't write to a new file!");
+
+    // A download that grew too large, broke off, or ended short of the length the
+    // server announced delivered no installer to start.
+    if (body.getEnd() == BodyToFile::End::tooLarge || request.endedWithError())
         return failed;
 
-    request.close();
+    if (order.size > 0 && body.getCount() != order.size)
+        return juce::Result::fail ("The downloaded file does not have the announced size!");
+
+    if (order.sha256.isNotEmpty() && digest != order.sha256.trim().toLowerCase())
+        return juce::Result::fail ("The downloaded file does not match its checksum!");
+
     return juce::Result::ok();
 }
 
 juce::String PluginLatestVersionDownloader::extensionFor (const juce::String& url)
 {
-    const auto name = lastSegmentOf (url);
+    const auto name = lastSegmentOf (pathOf (url));
 
     if (! name.containsChar ('.'))
-        return "msi";
+        return "bin";
 
     const auto extension = name.fromLastOccurrenceOf (".", false, false);
 
@@ -231,67 +344,16 @@ juce::File PluginLatestVersionDownloader::getUniqueFile (const juce::File& folde
     }
 }
 
-juce::Result PluginLatestVersionDownloader::checkDownload (const juce::MemoryBlock& block) const
+juce::Result PluginLatestVersionDownloader::launch()
 {
-    if (order.size > 0 && (juce::int64) block.getSize() != order.size)
-        return juce::Result::fail ("The downloaded file does not have the announced size!");
-
-    if (order.sha256.isNotEmpty()
-        && juce::SHA256 (block.getData(), block.getSize()).toHexString() != order.sha256.trim().toLowerCase())
-        return juce::Result::fail ("The downloaded file does not match its checksum!");
-
-    return juce::Result::ok();
-}
-
-juce::Result PluginLatestVersionDownloader::writeFile (const juce::MemoryBlock& block, const juce::File& file)
-{
-    const auto path = file.getFullPathName().toStdString();
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-
-    if (fd < 0)
-        return juce::Result::fail ("Couldn't create a file to write the new version!");
-
-    const bool written = writeAllBytes (fd, block.getData(), block.getSize());
-    const bool closed = ::close (fd) == 0;
-
-    if (! written || ! closed)
-    {
-        file.deleteFile();
-        return juce::Result::fail ("Couldn't write to a new file!");
-    }
-
-    return juce::Result::ok();
-}
-
-juce::Result PluginLatestVersionDownloader::saveAndLaunch (const juce::MemoryBlock& block, const juce::File& folder)
-{
-    const auto checked = checkDownload (block);
-
-    if (checked.failed())
-        return checked;
-
     const auto name = lastSegmentOf (order.url);
-    const auto version = PluginVersion::ofRunningProgram();
-    const auto baseName = version.productName + juce::String (version.major) + juce::String (version.minor);
-    const auto privateFolder = createPrivateFolder (folder);
-
-    if (privateFolder == juce::File())
-        return juce::Result::fail ("Couldn't create a file to write the new version!");
-
-    const auto file = getUniqueFile (privateFolder, baseName, extensionFor (order.url), 0);
-    const auto written = writeFile (block, file);
-
-    if (written.failed())
-        return written;
-
-    savedFile = file;
 
     // Failing the installer, the browser shows the page of its folder on the site;
     // failing that too, the player is told where the installer lies.
-    if (openExternally (file.getFullPathName())
+    if (openExternally (savedFile.getFullPathName())
         || (name.isNotEmpty() && openExternally (order.url.replace (name, {}))))
         return juce::Result::ok();
 
-    return juce::Result::fail (notOpenedText (privateFolder));
+    return juce::Result::fail (notOpenedText (savedFile.getParentDirectory()));
 }
 } // namespace cmn

@@ -14,11 +14,14 @@ class PluginLatestVersionChecker;
     Downloads the installer that a version check offered, under a modal progress
     window, and opens it with the desktop's handler.
 
-    The download is held in memory, checked (its length against the announced size
-    when that is above 0, its SHA-256 against the offered checksum when one was
-    given) and only then written, into a new private folder (mode 0700) under the
-    temporary folder, as a file of mode 0600. Addresses go through SafeWebRequest, so
-    only https (or http on this machine) is fetched; a download over 1 GiB is refused.
+    The download streams, a chunk at a time, into a new file of mode 0600 in a new
+    private folder (mode 0700) under the temporary folder, while its SHA-256 is
+    computed; it is then checked (its length against the announced size when that is
+    above 0, its SHA-256 against the offered checksum when one was given). A download
+    that fails, is cancelled or does not pass leaves no file behind. Addresses go
+    through SafeWebRequest, so only https (or http on this machine) is fetched; an
+    announced size over 1 GiB is refused before anything is fetched, and a download
+    that grows past it is ended.
 
     The window's "Cancel" and the downloader's deletion both end a transfer at once;
     Escape and Return do not cancel. When the job fails, or neither the installer nor
@@ -47,21 +50,21 @@ public:
     void run() override;
     void threadComplete (bool userPressedCancel) override;
 
-    /** Fetches the installer into the block. */
-    juce::Result download (juce::MemoryBlock& block);
+    /** Fetches the installer into a new file in a new private folder under `folder`
+        and checks it; getSavedFile() is that file once it has passed. */
+    juce::Result download (const juce::File& folder);
 
-    /** Checks the block, writes it to a new file in a new private folder under
-        `folder` and opens it (or, failing that, the page of the folder that holds the
-        installer on the site). */
-    juce::Result saveAndLaunch (const juce::MemoryBlock& block, const juce::File& folder);
+    /** Opens the downloaded installer (or, failing that, the page of the folder that
+        holds it on the site). */
+    juce::Result launch();
 
     /** The first free name: base.extension, then base_1.extension, base_2.extension... */
     static juce::File getUniqueFile (const juce::File& folder, const juce::String& baseName,
                                      const juce::String& extension, int attempt);
 
-    /** The extension a file made from this address gets: the text after the last "."
-        of its last segment when that is 1 to 8 letters or digits, none after a
-        trailing ".", "msi" when the segment has no ".", otherwise "bin". */
+    /** The extension a file made from this address gets, from the last segment of its
+        path (without query or fragment): the text after its last "." when that is 1
+        to 8 letters or digits, none after a trailing ".", otherwise "bin". */
     static juce::String extensionFor (const juce::String& url);
 
     /** The status text after `count` of `total` bytes (total below 1: unknown). */
@@ -74,7 +77,7 @@ public:
     /** The outcome of the last stage. */
     const juce::Result& getResult() const noexcept      { return result; }
 
-    /** The file written by the last saveAndLaunch(); none before. */
+    /** The file that the last download() wrote and kept; none before. */
     const juce::File& getSavedFile() const noexcept     { return savedFile; }
 
     static constexpr int connectionTimeoutMs = 10000;
@@ -90,8 +93,7 @@ private:
     void exitSignalSent() override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     juce::String getAddressWithoutQuery() const;
-    juce::Result checkDownload (const juce::MemoryBlock& block) const;
-    juce::Result writeFile (const juce::MemoryBlock& block, const juce::File& file);
+    juce::Result receiveInto (const juce::File& file, const juce::Result& failed);
 
     juce::Result result { juce::Result::ok() };
     const Order order;

@@ -120,6 +120,7 @@ bool SafeWebRequest::open (const juce::String& address, int connectionTimeoutMs,
 bool SafeWebRequest::connect (const juce::String& address, int connectionTimeoutMs)
 {
     close();
+    failure = cancelled.load() ? Failure::cancelled : Failure::notPermitted;
 
     if (cancelled.load() || ! isPermittedAddress (address))
         return false;
@@ -132,12 +133,22 @@ bool SafeWebRequest::connect (const juce::String& address, int connectionTimeout
 
     // A cancel() that came before the stream was set has to be honoured here; one
     // that comes later cancels the stream itself.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
     if (cancelled.load() || ! webStream->connect (nullptr) || webStream->isError())
     {
+        // The transfer library tells no reason; a failure that took the whole
+        // time-out is one.
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
+        failure = cancelled.load()                  ? Failure::cancelled
+                : webStream->getStatusCode() > 0    ? Failure::brokenOff
+                : waited >= connectionTimeoutMs     ? Failure::timedOut
+                                                    : Failure::noConnection;
         close();
         return false;
     }
 
+    failure = Failure::none;
     statusCode = webStream->getStatusCode();
     return true;
 }
@@ -174,14 +185,13 @@ bool SafeWebRequest::endedWithError() const
     return announced >= 0 && bytesRead != announced;
 }
 
-bool SafeWebRequest::readAllAsText (juce::String& text, int maxBytes)
+SafeWebRequest::Body SafeWebRequest::readAll (juce::MemoryBlock& body, int maxBytes)
 {
-    const auto announced = getAnnouncedLength();
+    body.reset();
 
-    if (announced > maxBytes)
-        return false;
+    if (getAnnouncedLength() > maxBytes)
+        return Body::tooLong;
 
-    juce::MemoryBlock body;
     char buffer[4096];
 
     for (;;)
@@ -192,16 +202,21 @@ bool SafeWebRequest::readAllAsText (juce::String& text, int maxBytes)
             break;
 
         if ((juce::int64) body.getSize() + numRead > maxBytes)
-            return false;
+        {
+            body.reset();
+            return Body::tooLong;
+        }
 
         body.append (buffer, (size_t) numRead);
     }
 
     if (endedWithError())
-        return false;
+    {
+        body.reset();
+        return Body::brokenOff;
+    }
 
-    text = body.toString();
-    return true;
+    return Body::complete;
 }
 
 void SafeWebRequest::close()

@@ -30,9 +30,23 @@ public:
         address; empty when the address has no "scheme://". */
     static juce::String getHost (const juce::String& address);
 
+    /** Why the last open() failed. */
+    enum class Failure
+    {
+        none,           ///< a reply arrived
+        notPermitted,   ///< an address this class does not fetch
+        noConnection,   ///< no connection, or it failed before a reply
+        timedOut,       ///< no reply within the time-out
+        brokenOff,      ///< a reply began, but its transfer broke off
+        cancelled       ///< cancel() came first
+    };
+
     /** Connects and follows up to maxRedirects redirects. True when a reply arrived
-        (of any status); the status is then getStatusCode(). */
+        (of any status); the status is then getStatusCode(), otherwise getFailure()
+        tells why. */
     bool open (const juce::String& address, int connectionTimeoutMs, int maxRedirects);
+
+    Failure getFailure() const noexcept                 { return failure; }
 
     /** The status of the last reply, -1 before one. */
     int getStatusCode() const noexcept                  { return statusCode; }
@@ -47,9 +61,16 @@ public:
         than at its end. */
     bool endedWithError() const;
 
-    /** Reads the whole body as text when it is at most maxBytes long; false (having
-        read no more than maxBytes + 1 bytes) when it is longer, or on an error. */
-    bool readAllAsText (juce::String& text, int maxBytes);
+    enum class Body
+    {
+        complete,   ///< read to its end
+        tooLong,    ///< longer than the limit (announced so, or found on the way)
+        brokenOff   ///< ended on an error or short of its announced length
+    };
+
+    /** Reads the whole body, as it is, when it is at most maxBytes long; never reads
+        more than maxBytes + 1 bytes of it. */
+    Body readAll (juce::MemoryBlock& body, int maxBytes);
 
     void close();
 
@@ -65,6 +86,7 @@ private:
     std::unique_ptr<juce::WebInputStream> stream;
     std::atomic<bool> cancelled { false };
     int statusCode = -1;
+    Failure failure = Failure::none;
     juce::int64 bytesRead = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SafeWebRequest)

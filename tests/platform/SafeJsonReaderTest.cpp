@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
     JsonCase { "a minus sign before a string", "{ \"version\":-\"9999999999999999999999.1\" }", false },
     JsonCase { "single quotes", "{ 'Linux': 1 }", false },
     JsonCase { "text after the document", "{ } x", false },
+    JsonCase { "a NUL byte and junk after the document", "{ " + entry + std::string (" }\0junk", 7), false },
+    JsonCase { "a NUL byte between the tokens", std::string ("[ 1,\0 2 ]", 9), false },
+    JsonCase { "a NUL byte inside a string", std::string ("[ \"a\0b\" ]", 9), false },
     JsonCase { "a second document", "{ } { }", false },
     JsonCase { "a control character in a string", "[ \"a\tb\" ]", false },
     JsonCase { "a lone escaped surrogate (no character)", R"([ "\ud83d" ])", false },
@@ -107,6 +110,32 @@ INSTANTIATE_TEST_SUITE_P (Table, SafeJsonReaderInput, ::testing::Values (
     JsonCase { "bytes between the tokens", "{ \"size\": \xED\xED\xED \"1\" }", false },
     JsonCase { "stray continuation bytes after a digit",
                "[ 2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 ]", false }));
+
+TEST (SafeJsonReader, TellsWhyItRefused)
+{
+    using Refusal = SafeJsonReader::Refusal;
+    struct Case { const char* what; std::string text; Refusal refusal; };
+
+    const Case cases[] {
+        { "a document", "{ " + entry + " }", Refusal::none },
+        { "longer than the cap", "[ " + std::string (70000, ' ') + " ]", Refusal::tooLong },
+        { "Latin-1 text", "{ \"notes\": \"Caf\xE9\" }", Refusal::notUtf8 },
+        { "an overlong form", "{ \"a\": \"\xC0\xAF\" }", Refusal::notUtf8 },
+        { "a surrogate in UTF-8", "{ \"a\": \"\xED\xA0\x80\" }", Refusal::notUtf8 },
+        { "a sequence cut at the end", "[ 1 ] \xE2\x82", Refusal::notUtf8 },
+        { "nesting past the limit", std::string (33, '[') + std::string (33, ']'), Refusal::tooDeep },
+        { "not JSON", "{ \"Linux\": ", Refusal::notJson },
+        { "a NUL after the document", "{ }" + std::string (1, '\0'), Refusal::notJson },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto refusal = Refusal::notJson;
+        const auto value = SafeJsonReader::parse (c.text.data(), c.text.size(), {}, refusal);
+        EXPECT_EQ (refusal, c.refusal) << c.what;
+        EXPECT_EQ (value.isVoid(), c.refusal != Refusal::none) << c.what;
+    }
+}
 
 TEST (SafeJsonReader, ReadsNumbersAsTheirTypes)
 {

@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,6 +27,44 @@ juce::String statusText (int status)
         default:  return "Status";
     }
 }
+
+/** The byte of the pattern at a position: a scrambled sequence, so that a piece of
+    a body lost, sent twice or moved changes its digest. */
+char patternByte (juce::int64 position) noexcept
+{
+    auto x = (juce::uint64) position;
+    x ^= x >> 7;
+    x *= 0x9e3779b97f4a7c15ull;
+    return (char) (x >> 56);
+}
+
+/** The pattern as a stream, to digest it without holding it. */
+class PatternStream  : public juce::InputStream
+{
+public:
+    explicit PatternStream (juce::int64 sizeToUse) : size (sizeToUse) {}
+
+    juce::int64 getTotalLength() override   { return size; }
+    bool isExhausted() override             { return position >= size; }
+    juce::int64 getPosition() override      { return position; }
+    bool setPosition (juce::int64 newPosition) override { position = juce::jlimit ((juce::int64) 0, size, newPosition); return true; }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto n = (int) juce::jmin ((juce::int64) maxBytes, size - position);
+        auto* out = static_cast<char*> (destination);
+
+        for (int i = 0; i < n; ++i)
+            out[i] = patternByte (position + i);
+
+        position += n;
+        return n;
+    }
+
+private:
+    const juce::int64 size;
+    juce::int64 position = 0;
+};
 
 /** The request's head up to its blank line, or what came before the time-out. */
 juce::String readRequestHead (int client)
@@ -58,6 +98,19 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::text (const juce::String& b
     reply.status = status;
     reply.body = body.toStdString();
     return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::pattern (juce::int64 size)
+{
+    Reply reply;
+    reply.patternBytes = size;
+    return reply;
+}
+
+juce::String LoopbackHttpServer::patternSha256 (juce::int64 size)
+{
+    PatternStream stream (size);
+    return juce::SHA256 (stream).toHexString();
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::Reply::redirect (const juce::String& location)
@@ -198,7 +251,8 @@ void LoopbackHttpServer::serve (int client)
     header << "HTTP/1.0 " << reply.status << " " << statusText (reply.status) << "\r\n"
            << "Connection: close\r\n";
 
-    const auto announced = reply.announcedLength == -2 ? (juce::int64) reply.body.size() : reply.announcedLength;
+    const auto bodySize = reply.patternBytes >= 0 ? reply.patternBytes : (juce::int64) reply.body.size();
+    const auto announced = reply.announcedLength == -2 ? bodySize : reply.announcedLength;
 
     if (announced >= 0)
         header << "Content-Length: " << announced << "\r\n";
@@ -211,8 +265,29 @@ void LoopbackHttpServer::serve (int client)
     if (! sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8()))
         return;
 
-    const auto toSend = reply.stopAfterBytes >= 0 ? juce::jmin ((juce::int64) reply.body.size(), reply.stopAfterBytes)
-                                                  : (juce::int64) reply.body.size();
+    sendBody (client, reply);
+}
+
+void LoopbackHttpServer::sendBody (int client, const Reply& reply)
+{
+    const auto bodySize = reply.patternBytes >= 0 ? reply.patternBytes : (juce::int64) reply.body.size();
+    const auto toSend = reply.stopAfterBytes >= 0 ? juce::jmin (bodySize, reply.stopAfterBytes) : bodySize;
+
+    if (reply.patternBytes >= 0)
+    {
+        PatternStream pattern (toSend);
+        std::vector<char> block (64 * 1024);
+
+        while (! stopping)
+        {
+            const auto n = pattern.read (block.data(), (int) block.size());
+
+            if (n <= 0 || ! sendAll (client, block.data(), (size_t) n))
+                return;
+        }
+
+        return;
+    }
 
     for (juce::int64 sent = 0; sent < toSend && ! stopping;)
     {

@@ -15,7 +15,8 @@ namespace kestrelon::test
 
     Each path answers with the reply set for it (404 for any other), one connection
     at a time per thread; every connection is closed after its reply. A reply can
-    announce another length than it sends, stop early, or trickle its body out. */
+    announce another length than it sends, stop early, trickle its body out, or make
+    a body of any size as it goes. */
 class LoopbackHttpServer
 {
 public:
@@ -28,10 +29,17 @@ public:
         juce::int64 stopAfterBytes = -1;        ///< close the connection after this many body bytes
         int chunkDelayMs = 0;                   ///< pause after every 1 KiB of body
         int headerDelayMs = 0;                  ///< pause before anything is sent
+        juce::int64 patternBytes = -1;          ///< when 0 or more: the body is this many bytes of the pattern
 
         static Reply text (const juce::String& body, int status = 200);
         static Reply redirect (const juce::String& location);
+
+        /** A body of any size that is made as it is sent, never held: the pattern. */
+        static Reply pattern (juce::int64 size);
     };
+
+    /** The SHA-256, in hex, of the first `size` bytes of the pattern. */
+    static juce::String patternSha256 (juce::int64 size);
 
     LoopbackHttpServer();
     ~LoopbackHttpServer();
@@ -53,6 +61,7 @@ public:
 private:
     void acceptLoop();
     void serve (int client);
+    void sendBody (int client, const Reply& reply);
     bool sendAll (int client, const void* data, size_t size);
 
     int listener = -1;

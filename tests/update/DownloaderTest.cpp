@@ -13,6 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define KESTRELON_TEST_SANITIZED_HEAP 1
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+ #define KESTRELON_TEST_SANITIZED_HEAP 0
+ #include <malloc.h>
+#endif
+
 namespace
 {
 using namespace kestrelon::test;
@@ -51,6 +59,36 @@ private:
     std::vector<juce::String> statuses;
 };
 
+/** The bytes the program holds on its heap now. */
+size_t bytesInUse()
+{
+   #if KESTRELON_TEST_SANITIZED_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+   #else
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+   #endif
+}
+
+/** A downloader that takes the peak of the heap in use after every chunk. */
+class HeapWatchingDownloader  : public PluginLatestVersionDownloader
+{
+public:
+    using PluginLatestVersionDownloader::PluginLatestVersionDownloader;
+
+    size_t getPeakBytesInUse() const noexcept   { return peak; }
+
+protected:
+    void showStatus (const juce::String& text) override
+    {
+        peak = std::max (peak, bytesInUse());
+        PluginLatestVersionDownloader::showStatus (text);
+    }
+
+private:
+    size_t peak = 0;
+};
+
 int modeOf (const juce::File& file)
 {
     struct stat info {};
@@ -85,6 +123,12 @@ protected:
         return folder.findChildFiles (juce::File::findFiles, true);
     }
 
+    /** Files and folders: a download that failed leaves neither. */
+    juce::Array<juce::File> everythingWritten() const
+    {
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+    }
+
     ScopedNoProxy noProxy;
     LoopbackHttpServer server;
     RecordingOpener opener;
@@ -99,13 +143,17 @@ TEST (DownloaderNames, ExtensionComesFromTheAddressesLastSegment)
     const Case cases[] {
         { "https://a.example/dl/Kestrelon-1.0.1.exe", "exe" },
         { "https://a.example/dl/kestrelon.tar.gz", "gz" },
-        { "https://a.example/dl/installer", "msi" },
+        { "https://a.example/dl/installer", "bin" },
         { "https://a.example/dl/installer.", "" },
-        { "https://a.example/dl.v2/installer", "msi" },
+        { "https://a.example/dl.v2/installer", "bin" },
         { "https://a.example/dl/setup.AppImage", "AppImage" },
         { "https://a.example/dl/setup.toolongext", "bin" },
         { "https://a.example/dl/setup.e-x", "bin" },
-        { "https://a.example/dl/setup.exe?token=1", "bin" },
+        { "https://a.example/dl/setup.exe?token=1", "exe" },
+        { "https://a.example/dl/Kestrelon-1.0.1.deb?sig=abc&exp=99", "deb" },
+        { "https://a.example/dl/Kestrelon-1.0.1.deb?next=/a/b.html", "deb" },
+        { "https://a.example/dl/Kestrelon-1.0.1.deb#part", "deb" },
+        { "https://a.example/dl/installer?name=setup.exe", "bin" },
         { "https://a.example/dl/setup.sh;rm", "bin" },
         { "installer.deb", "deb" },
     };
@@ -218,7 +266,7 @@ TEST_F (Downloader, AWrongSizeOrChecksumWritesNothing)
         downloader->run();
 
         EXPECT_TRUE (downloader->getResult().failed()) << c.what;
-        EXPECT_TRUE (filesWritten().isEmpty()) << c.what;
+        EXPECT_TRUE (everythingWritten().isEmpty()) << c.what;
     }
 
     // The percentage went past 100 on the way, as the file was twice the size announced.
@@ -263,8 +311,64 @@ TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
     EXPECT_EQ (tooLarge->getResult().getErrorMessage(), "Failed to download from: " + server.url ("/dl/huge.exe"));
     EXPECT_EQ (tooLarge->getStatuses(), std::vector<juce::String> { "Downloading..." });
 
-    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (everythingWritten().isEmpty());
     EXPECT_TRUE (opener.getOpened().isEmpty());
+}
+
+// The address is fine; the size the version document gives is what is refused.
+TEST_F (Downloader, ASizeOverTheLimitIsRefusedBeforeAnythingIsFetched)
+{
+    const auto size = PluginLatestVersionDownloader::maxDownloadBytes + 1;
+    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe?sig=abc"), size);
+    downloader->run();
+
+    EXPECT_EQ (downloader->getResult().getErrorMessage(),
+               "Refused to download from:\n" + server.url ("/dl/Kestrelon-1.0.1.exe")
+               + "\nThe version document gives its size as 1073741825 bytes, more than 1 GiB.");
+    EXPECT_EQ (server.getRequestCount ("/dl/Kestrelon-1.0.1.exe?sig=abc"), 0);
+    EXPECT_TRUE (everythingWritten().isEmpty());
+}
+
+// Signed links carry a query; the file is named from the address's path.
+TEST_F (Downloader, ASignedAddressGivesTheFileTheExtensionOfItsPath)
+{
+    struct Case { const char* path; const char* extension; };
+
+    const Case cases[] {
+        { "/dl/Kestrelon-1.0.1.deb?sig=abc&exp=99", ".deb" },
+        { "/dl/installer", ".bin" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto reply = LoopbackHttpServer::Reply::text ({});
+        reply.body = installer;
+        server.setReply (c.path, reply);
+
+        auto downloader = makeDownloader (server.url (c.path), (juce::int64) installer.size(), sha256);
+        downloader->run();
+
+        ASSERT_TRUE (downloader->getResult().wasOk()) << c.path << ": " << downloader->getResult().getErrorMessage();
+        EXPECT_EQ (downloader->getSavedFile().getFileExtension(), c.extension) << c.path;
+        EXPECT_EQ (downloader->getSavedFile().getSize(), (juce::int64) installer.size()) << c.path;
+    }
+}
+
+// The installer streams into its file as it comes: the memory in use does not grow
+// with it. (Resident memory would count what the sanitizers keep of freed blocks.)
+TEST_F (Downloader, ALargeDownloadStreamsToItsFileWithoutGrowingInMemory)
+{
+    constexpr juce::int64 size = (juce::int64) 8 << 20;
+    constexpr size_t allowedGrowth = (size_t) 4 << 20;   // the transfer library buffers up to about 1.6 MB
+    server.setReply ("/dl/big.run", LoopbackHttpServer::Reply::pattern (size));
+
+    HeapWatchingDownloader downloader ({ server.url ("/dl/big.run"), size, LoopbackHttpServer::patternSha256 (size) }, folder);
+    const auto before = bytesInUse();
+    downloader.run();
+
+    ASSERT_TRUE (downloader.getResult().wasOk()) << downloader.getResult().getErrorMessage();
+    EXPECT_LT (downloader.getPeakBytesInUse() - juce::jmin (before, downloader.getPeakBytesInUse()), allowedGrowth);
+    EXPECT_EQ (downloader.getSavedFile().getSize(), size);
 }
 
 TEST_F (Downloader, AddressesOutsideHttpsAreRefusedBeforeConnecting)
@@ -349,7 +453,7 @@ TEST_F (Downloader, OnlyCancelInTheProgressWindowEndsTheTransferAndWritesNothing
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! downloader->isThreadRunning() && ! window.isVisible(); }, 15000));
     EXPECT_EQ (downloader->getResult().getErrorMessage(), "Canceled by user");
-    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (everythingWritten().isEmpty());
     EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 
@@ -362,13 +466,13 @@ TEST_F (Downloader, DeletingADownloaderInFlightEndsIt)
     auto downloader = std::make_unique<PluginLatestVersionDownloader> (
         PluginLatestVersionDownloader::Order { server.url ("/dl/slow.exe"), 0, {} }, folder);
     downloader->launchThread (juce::Thread::Priority::normal);
-    runMessageLoopFor (500);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return server.getRequestCount ("/dl/slow.exe") == 1; }, 10000));
     ASSERT_TRUE (downloader->isThreadRunning());
 
-    downloader.reset();
-    runMessageLoopFor (200);
+    downloader.reset();   // ends the thread before it returns
+    runPostedMessages();
 
-    EXPECT_TRUE (filesWritten().isEmpty());
+    EXPECT_TRUE (everythingWritten().isEmpty());
     EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 } // namespace

@@ -62,12 +62,14 @@ TEST_F (SafeWebRequestOnLoopback, RedirectsAreFollowedOnlyToPermittedAddresses)
 
     ASSERT_TRUE (request.open (server.url ("/relative"), 5000, 5));
     EXPECT_EQ (request.getStatusCode(), 200);
-    juce::String text;
-    EXPECT_TRUE (request.readAllAsText (text, 100));
-    EXPECT_EQ (text, "hello");
+    juce::MemoryBlock body;
+    EXPECT_EQ (request.readAll (body, 100), SafeWebRequest::Body::complete);
+    EXPECT_EQ (body.toString(), "hello");
 
     EXPECT_FALSE (request.open (server.url ("/downgrade"), 5000, 5));
+    EXPECT_EQ (request.getFailure(), SafeWebRequest::Failure::notPermitted);
     EXPECT_FALSE (request.open (server.url ("/to-file"), 5000, 5));
+    EXPECT_EQ (request.getFailure(), SafeWebRequest::Failure::notPermitted);
 
     // With no redirect left, the redirect itself is the reply.
     ASSERT_TRUE (request.open (server.url ("/relative"), 5000, 0));
@@ -85,16 +87,16 @@ TEST_F (SafeWebRequestOnLoopback, ABodyOverTheLimitIsRefusedWithoutReadingItAll)
 
     for (const auto* path : { "/announced", "/unannounced" })
     {
-        juce::String text;
+        juce::MemoryBlock body;
         ASSERT_TRUE (request.open (server.url (path), 5000, 0)) << path;
-        EXPECT_FALSE (request.readAllAsText (text, 65536)) << path;
-        EXPECT_TRUE (text.isEmpty()) << path;
+        EXPECT_EQ (request.readAll (body, 65536), SafeWebRequest::Body::tooLong) << path;
+        EXPECT_EQ (body.getSize(), 0u) << path;
     }
 
-    juce::String text;
+    juce::MemoryBlock body;
     ASSERT_TRUE (request.open (server.url ("/fits"), 5000, 0));
-    EXPECT_TRUE (request.readAllAsText (text, 65536));
-    EXPECT_EQ (text.length(), 65536);
+    EXPECT_EQ (request.readAll (body, 65536), SafeWebRequest::Body::complete);
+    EXPECT_EQ (body.getSize(), 65536u);
 }
 
 TEST_F (SafeWebRequestOnLoopback, ACutOffBodyIsAnError)
@@ -104,9 +106,35 @@ TEST_F (SafeWebRequestOnLoopback, ACutOffBodyIsAnError)
     server.setReply ("/cut", reply);
 
     // Whether the cut shows while connecting or while reading, no body comes out.
-    juce::String text;
-    EXPECT_FALSE (request.open (server.url ("/cut"), 5000, 0) && request.readAllAsText (text, 65536));
-    EXPECT_TRUE (text.isEmpty());
+    juce::MemoryBlock body;
+
+    if (request.open (server.url ("/cut"), 5000, 0))
+        EXPECT_EQ (request.readAll (body, 65536), SafeWebRequest::Body::brokenOff);
+    else
+        EXPECT_EQ (request.getFailure(), SafeWebRequest::Failure::brokenOff);
+
+    EXPECT_EQ (body.getSize(), 0u);
+}
+
+TEST_F (SafeWebRequestOnLoopback, AFailedOpenTellsWhy)
+{
+    auto silent = LoopbackHttpServer::Reply::text ("late");
+    silent.headerDelayMs = 60000;   // far beyond the time-out
+    server.setReply ("/silent", silent);
+
+    struct Case { juce::String address; SafeWebRequest::Failure failure; };
+
+    const Case cases[] {
+        { LoopbackHttpServer::refusingUrl(), SafeWebRequest::Failure::noConnection },
+        { server.url ("/silent"), SafeWebRequest::Failure::timedOut },
+        { "http://www.vexmora.example/", SafeWebRequest::Failure::notPermitted },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (request.open (c.address, 1000, 0)) << c.address;
+        EXPECT_EQ (request.getFailure(), c.failure) << c.address;
+    }
 }
 
 TEST_F (SafeWebRequestOnLoopback, CancelFromAnotherThreadEndsAReadAndEveryLaterOpen)
@@ -134,6 +162,7 @@ TEST_F (SafeWebRequestOnLoopback, CancelFromAnotherThreadEndsAReadAndEveryLaterO
     EXPECT_LT (total, 200 * 1024);
     EXPECT_TRUE (request.endedWithError());
     EXPECT_FALSE (request.open (server.url ("/doc"), 5000, 0));
+    EXPECT_EQ (request.getFailure(), SafeWebRequest::Failure::cancelled);
     EXPECT_EQ (server.getRequestCount ("/doc"), 0);
 }
 } // namespace

@@ -24,19 +24,28 @@ using cmn::VersionIsAppOfDateDialog;
 constexpr const char* documentPath = "/Vexmora-Kestrelon.json";
 constexpr int outcomeTimeoutMs = 20000;
 
-enum class Outcome { none, noInternet, upToDate, newVersion };
+enum class Outcome { none, noInternet, checkFailed, upToDate, newVersion };
 
 const char* describe (Outcome outcome)
 {
     switch (outcome)
     {
-        case Outcome::noInternet: return "no internet";
-        case Outcome::upToDate:   return "up to date";
-        case Outcome::newVersion: return "new version";
-        case Outcome::none:       break;
+        case Outcome::noInternet:  return "no internet";
+        case Outcome::checkFailed: return "check failed";
+        case Outcome::upToDate:    return "up to date";
+        case Outcome::newVersion:  return "new version";
+        case Outcome::none:        break;
     }
 
     return "nothing";
+}
+
+const juce::String checkFailedStart ("Could not check for a newer version at:\n");
+
+/** A message's text as it was put, before a long address in it was broken after a "/". */
+juce::String unbroken (const juce::String& message)
+{
+    return message.replace ("/\n", "/");
 }
 
 /** An editor whose update check asks a loopback server, for the document and the probe. */
@@ -69,9 +78,19 @@ protected:
 
             if (message->getMessageText() == VersionIsAppOfDateDialog::getNoInternetText())
                 return Outcome::noInternet;
+
+            if (message->getMessageText().startsWith (checkFailedStart))
+                return Outcome::checkFailed;
         }
 
         return Outcome::none;
+    }
+
+    /** The text of the one update message over the editor; "<none>" without one. */
+    juce::String messageText()
+    {
+        const auto messages = findUpdateMessages (*editor);
+        return messages.size() == 1 ? unbroken (messages.front()->getMessageText()) : juce::String ("<none>");
     }
 
     /** Starts a check and waits for what it shows; leaves it open. */
@@ -88,6 +107,22 @@ protected:
         const auto outcome = check();
         closeEverything();
         return outcome;
+    }
+
+    /** What a check with this reply shows: the outcome, and the message's text. */
+    std::pair<Outcome, juce::String> checkAndRead (LoopbackHttpServer::Reply reply)
+    {
+        server.setReply (documentPath, std::move (reply));
+        const auto outcome = check();
+        const auto text = messageText();
+        closeEverything();
+        return { outcome, text };
+    }
+
+    /** The message of a check that could not be done, with the site's document address. */
+    juce::String checkFailedText (const juce::String& reason) const
+    {
+        return checkFailedStart + server.url (documentPath) + "\n" + reason;
     }
 
     void closeEverything()
@@ -148,42 +183,98 @@ protected:
     std::optional<ScopedEnvironmentVariable> site, probes;
 };
 
-TEST_F (UpdateCheck, EveryFailureEndsInTheUpToDateMessage)
+// "Up to date" only for an answer that names this version or an older one; every
+// other reply is told as a check that could not be done, with the address and why.
+TEST_F (UpdateCheck, OnlyARealAnswerIsUpToDateAndEveryFailureIsToldWithItsReason)
 {
     using Reply = LoopbackHttpServer::Reply;
     const auto url = R"("url": "https://www.vexmora.example/Kestrelon-1.0.1.run")";
     const auto newer = entry (juce::String (R"("version": "1.0.1", )") + url);
+    const auto bytes = [] (const std::string& body) { auto reply = Reply::text ({}); reply.body = body; return reply; };
+    const juce::String noVersion ("The reply names no version for Linux.");
+    const auto same = juce::String (R"("version": ")") + KESTRELON_PROJECT_VERSION + "\"";
 
-    struct Row { const char* situation; Reply reply; };
+    struct Row { const char* situation; Reply reply; juce::String reason; };   // no reason: up to date
 
     const Row rows[] {
-        { "status 404", Reply::text (newer, 404) },
-        { "status 500", Reply::text (newer, 500) },
-        { "not JSON", Reply::text ("{ \"Linux\": ") },
-        { "top level an array", Reply::text ("[ 1, 2 ]") },
-        { "top level a string", Reply::text ("\"Linux\"") },
+        { "same version", Reply::text (entry (same + ", " + url)), {} },
+        { "same version without an address", Reply::text (entry (same)), {} },
+        { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)), {} },
+        { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)), {} },
+
+        { "status 404", Reply::text (newer, 404), "The site answered with status 404." },
+        { "status 500", Reply::text (newer, 500), "The site answered with status 500." },
+        { "a body cut off", [&] { auto r = Reply::text (newer); r.stopAfterBytes = 10; return r; }(),
+          "The reply broke off before its end." },
+        { "not JSON", Reply::text ("{ \"Linux\": "), "The reply is not a JSON document." },
+        { "an HTML page", Reply::text ("<html><body>Not here</body></html>"), "The reply is not a JSON document." },
+        { "a NUL byte and junk after a newer version", bytes (newer.toStdString() + std::string ("\0junk", 5)),
+          "The reply is not a JSON document." },
+        { "not UTF-8", bytes (R"({ "Linux": { "version": "1.0.1", "notes": "Caf)" "\xE9" R"(", "url": "https://a.example/x" } })"),
+          "The reply is not UTF-8 text." },
+        { "reply nested too deep", Reply::text (juce::String::repeatedString ("[", 30000) + newer + juce::String::repeatedString ("]", 30000)),
+          "The reply is nested more than 32 levels deep." },
+        { "reply over 64 KiB", Reply::text (newer.replace ("{ \"Linux\"", "{ \"pad\": \"" + juce::String::repeatedString ("p", 70000) + "\", \"Linux\"")),
+          "The reply is larger than 64 KB." },
+        { "top level an array", Reply::text ("[ 1, 2 ]"), noVersion },
+        { "top level a string", Reply::text ("\"Linux\""), noVersion },
         { "no member for Linux", Reply::text (R"({ "OSX": { "version": "1.0.1", "url": "https://a.example/x" },
-                                                  "Windows": { "version": "9.0.0", "url": "https://a.example/y" } })") },
-        { "member name in another case", Reply::text (R"({ "linux": { "version": "1.0.1", "url": "https://a.example/x" } })") },
-        { "member not an object", Reply::text (R"({ "Linux": "1.0.1" })") },
-        { "no url", Reply::text (entry (R"("version": "1.0.1")")) },
-        { "empty url", Reply::text (entry (R"("version": "1.0.1", "url": "")")) },
-        { "no version", Reply::text (entry (url)) },
-        { "two-part version", Reply::text (entry (juce::String (R"("version": "2.0", )") + url)) },
-        { "version a JSON number", Reply::text (entry (juce::String (R"("version": 2, )") + url)) },
-        { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)) },
-        { "same version", Reply::text (entry (juce::String (R"("version": ")") + KESTRELON_PROJECT_VERSION + "\", " + url)) },
-        { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)) },
-        { "reply nested too deep", Reply::text (juce::String::repeatedString ("[", 30000)
-                                                 + newer + juce::String::repeatedString ("]", 30000)) },
-        { "reply over 64 KiB", Reply::text (newer.replace ("{ \"Linux\"", "{ \"pad\": \"" + juce::String::repeatedString ("p", 70000) + "\", \"Linux\"")) },
+                                                  "Windows": { "version": "9.0.0", "url": "https://a.example/y" } })"), noVersion },
+        { "member name in another case", Reply::text (R"({ "linux": { "version": "1.0.1", "url": "https://a.example/x" } })"), noVersion },
+        { "member not an object", Reply::text (R"({ "Linux": "1.0.1" })"), noVersion },
+        { "no version", Reply::text (entry (url)), noVersion },
+        { "two-part version", Reply::text (entry (juce::String (R"("version": "2.0", )") + url)),
+          "The reply's version for Linux, \"2.0\", is not three numbers separated by \".\"." },
+        { "version a JSON number", Reply::text (entry (juce::String (R"("version": 2, )") + url)),
+          "The reply's version for Linux, \"2\", is not three numbers separated by \".\"." },
+        { "a newer version without an address", Reply::text (entry (R"("version": "1.0.1")")),
+          "The reply names version 1.0.1 for Linux, but no address to download it from." },
+        { "a newer version with an empty address", Reply::text (entry (R"("version": "1.0.1", "url": "")")),
+          "The reply names version 1.0.1 for Linux, but no address to download it from." },
     };
 
     for (const auto& row : rows)
-        EXPECT_EQ (describe (checkAndClose (row.reply)), describe (Outcome::upToDate)) << row.situation;
+    {
+        const auto [outcome, text] = checkAndRead (row.reply);
+
+        if (row.reason.isEmpty())
+        {
+            EXPECT_EQ (describe (outcome), describe (Outcome::upToDate)) << row.situation;
+        }
+        else
+        {
+            EXPECT_EQ (describe (outcome), describe (Outcome::checkFailed)) << row.situation;
+            EXPECT_EQ (text, checkFailedText (row.reason)) << row.situation;
+        }
+    }
 
     // Every row really reached the server.
     EXPECT_EQ (server.getRequestCount (documentPath), (int) std::size (rows));
+}
+
+// A site that does not answer, at once or within the request's time-out.
+TEST_F (UpdateCheck, ASiteThatDoesNotAnswerIsToldWithTheAddress)
+{
+    auto silent = LoopbackHttpServer::Reply::text (entry (R"("version": "1.0.1", "url": "https://a.example/x")"));
+    silent.headerDelayMs = 60000;   // far beyond the time-out
+    server.setReply (documentPath, silent);
+
+    editor->checkForLatestUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return currentOutcome() != Outcome::none; },
+                                      cmn::PluginLatestVersionChecker::requestTimeoutMs + outcomeTimeoutMs));
+    EXPECT_EQ (describe (currentOutcome()), describe (Outcome::checkFailed));
+    EXPECT_EQ (messageText(), checkFailedText ("The site did not answer within 10 seconds."));
+    closeEverything();
+
+    // A site where nothing listens; the probe's site still answers.
+    editor.reset();
+    const auto refusing = LoopbackHttpServer::refusingUrl();
+    site.reset();
+    site.emplace (cmn::MakerSite::siteVariable, refusing.toStdString());
+    editor = createKestrelonEditor (processor);
+
+    EXPECT_EQ (describe (check()), describe (Outcome::checkFailed));
+    EXPECT_EQ (messageText(), checkFailedStart + refusing + "Vexmora-Kestrelon.json\nThe site could not be reached.");
 }
 
 TEST_F (UpdateCheck, DocumentsAsServersWriteThemOfferTheNewerVersion)
@@ -253,7 +344,8 @@ TEST_F (UpdateCheck, ANewerVersionOpensTheNewVersionWindowWithItsNotes)
 
     // A later check that fails offers nothing, whatever an earlier one found.
     server.setReply (documentPath, LoopbackHttpServer::Reply::text ("gone", 404));
-    EXPECT_EQ (describe (check()), describe (Outcome::upToDate));
+    EXPECT_EQ (describe (check()), describe (Outcome::checkFailed));
+    EXPECT_TRUE (findNewVersionWindows().empty());
 }
 
 TEST_F (UpdateCheck, NoReachableProbeSiteShowsTheNoInternetMessageWithoutAskingTheSite)
@@ -273,18 +365,25 @@ TEST_F (UpdateCheck, TheSecondProbeSiteIsTriedWhenTheFirstFails)
     probes.emplace (cmn::MakerSite::probeSitesVariable,
                     (LoopbackHttpServer::refusingUrl() + " " + server.url ("/probe")).toStdString());
 
-    EXPECT_EQ (describe (checkAndClose (LoopbackHttpServer::Reply::text ("{}"))), describe (Outcome::upToDate));
+    EXPECT_EQ (describe (checkAndClose (LoopbackHttpServer::Reply::text (entry (R"("version": "0.9.9")")))),
+               describe (Outcome::upToDate));
     EXPECT_EQ (server.getRequestCount ("/probe"), 1);
 }
 
 TEST_F (UpdateCheck, TwoQuickTriggersMakeOneCheckAndOneMessage)
 {
-    server.setReply (documentPath, LoopbackHttpServer::Reply::text ("{}"));
+    server.setReply (documentPath, LoopbackHttpServer::Reply::text (entry (R"("version": "0.9.9")")));
+    auto* checker = editor->getVersionChecker();
 
     editor->checkForLatestUpdate();
     editor->checkForLatestUpdate();
-    runMessageLoopUntil ([this] { return currentOutcome() != Outcome::none; }, outcomeTimeoutMs);
-    runMessageLoopFor (1500);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return currentOutcome() != Outcome::none; }, outcomeTimeoutMs));
+
+    // Nothing is left to come: the one check has told its listener and its thread has
+    // ended, and what that posted has run.
+    EXPECT_FALSE (checker->isCheckInProgress());
+    EXPECT_FALSE (checker->isThreadRunning());
+    runPostedMessages();
 
     EXPECT_EQ (server.getRequestCount (documentPath), 1);
     EXPECT_EQ (findUpdateMessages (*editor).size(), 1u);
@@ -297,7 +396,7 @@ TEST_F (UpdateCheck, AResultArrivingOverAnOpenDialogWaitsForItToClose)
     struct Row { Outcome outcome; juce::String reply; };
 
     const Row rows[] {
-        { Outcome::upToDate, "{}" },
+        { Outcome::upToDate, entry (R"("version": "0.9.9")") },
         { Outcome::newVersion, entry (R"("version": "1.0.1", "url": "https://www.vexmora.example/k.run")") },
     };
 
@@ -364,6 +463,8 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
         { "status 404", server.url ("/dl/missing.run"), size, {}, temporary, true, "Failed to download from:\n" + server.url ("/dl/missing.run") },
         { "cut-off transfer", server.url ("/dl/cut.run"), "0", {}, temporary, true, "Failed to download from:\n" + server.url ("/dl/cut.run") },
         { "wrong size", good, juce::String ((int) installer.size() + 1), {}, temporary, true, "The downloaded file does not have the announced size!" },
+        { "size over the limit", good, "1073741825", {}, temporary, true,
+          "Refused to download from:\n" + good + "\nThe version document gives its size as 1073741825 bytes, more than 1 GiB." },
         { "wrong checksum", good, size, juce::SHA256 (juce::String ("other")).toHexString(), temporary, true,
           "The downloaded file does not match its checksum!" },
         { "folder that cannot be written", good, size, sha256, notAFolder.getChildFile ("tmp"), true,
@@ -400,7 +501,7 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
                                 ? notOpened + downloader->getSavedFile().getParentDirectory().getFullPathName()
                                 : row.message;
             ASSERT_EQ (messages.size(), 1u);
-            EXPECT_EQ (messages.front()->getMessageText(), expected);
+            EXPECT_EQ (unbroken (messages.front()->getMessageText()), expected);
             EXPECT_EQ (messages.front()->findParentComponentOfClass<cmn::FullClientDialog>()->getName(),
                        "Latest Version Checker");
         }
@@ -448,8 +549,10 @@ TEST_F (UpdateCheck, ClosingTheEditorDuringACheckCallsNoListener)
     ASSERT_TRUE (runMessageLoopUntil ([this] { return server.getRequestCount (documentPath) == 1; }, outcomeTimeoutMs));
 
     editor.reset();   // a listener called after this would touch a deleted editor
-    runMessageLoopFor (1500);
 
+    // Deleting the checker has ended its thread and stopped its timer: only what was
+    // posted before could still come.
+    runPostedMessages();
     EXPECT_TRUE (findNewVersionWindows().empty());
 }
 
@@ -462,8 +565,8 @@ TEST_F (UpdateCheck, ClosingTheEditorDuringTheProbeEndsIt)
     editor->checkForLatestUpdate();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return server.getRequestCount ("/probe") == 1; }, outcomeTimeoutMs));
 
-    editor.reset();
-    runMessageLoopFor (500);
+    editor.reset();   // ends the probe and the thread before it returns
+    runPostedMessages();
 
     EXPECT_EQ (server.getRequestCount (documentPath), 0);
 }

@@ -102,6 +102,53 @@ TEST (UpdateMessage, TheUpToDateMessageKeepsTheApplicationsNameWholeOnOneLine)
     EXPECT_EQ (lines[0] + " " + lines[1], VersionIsAppOfDateDialog::getUpToDateText().replace ("-", nonBreakingHyphen));
 }
 
+// An address or a path too long for a line breaks after a "/", never inside a name;
+// one that fits stays whole, and so does the text around it.
+TEST (UpdateMessage, ALongAddressBreaksOnlyAfterASlash)
+{
+    struct Case { juce::String head, address; };
+
+    const Case cases[] {
+        { "Failed to download from:", "https://www.vexmora.example/downloads/linux/Kestrelon-1.0.1.run" },
+        { "Failed to download from:", "https://downloads.vexmora.example/kestrelon/releases/stable/linux-x86_64/Kestrelon-1.0.1-installer.run" },
+        { "Could not check for a newer version at:", "https://www.vexmora.example/updates/Vexmora-Kestrelon.json" },
+        { "The new version was downloaded, but its installer could not be opened. You find it in the folder:",
+          "/home/player/.cache/temporary/files/of/a/long/path/Kestrelon-download-Xq3v9A" },
+        { "Failed to download from:", "https://a.example/k.run" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const VersionIsAppOfDateDialog dialog (c.head + "\n" + c.address);
+        const auto lines = linesOf (VersionIsAppOfDateDialog::layOutMessage (dialog.getMessageText(), dialog.getWidth(),
+                                                                            dialog.getHeight()));
+        // The head's lines, then the address's.
+        const auto headLines = linesOf (VersionIsAppOfDateDialog::layOutMessage (c.head, dialog.getWidth(), dialog.getHeight())).size();
+        ASSERT_GT (lines.size(), headLines) << c.address;
+
+        juce::String address;
+
+        for (auto i = headLines; i < lines.size(); ++i)
+        {
+            // (The application's name is drawn with a hyphen that does not break.)
+            const auto line = lines[i].trim().replace (juce::String::charToString (0x2011), "-");
+
+            if (i + 1 < lines.size())
+            {
+                EXPECT_TRUE (line.endsWithChar ('/')) << "broken inside a name: " << line << " | " << lines[i + 1].trim();
+            }
+
+            address += line;
+        }
+
+        EXPECT_EQ (address, c.address);
+    }
+
+    // The short one stays on one line.
+    const VersionIsAppOfDateDialog shortOne ("Failed to download from:\nhttps://a.example/k.run");
+    EXPECT_EQ (shortOne.getMessageText(), "Failed to download from:\nhttps://a.example/k.run");
+}
+
 TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
 {
     VersionIsAppOfDateDialog dialog (VersionIsAppOfDateDialog::getNoInternetText());

@@ -82,6 +82,9 @@ TEST_F (UpdateScreenshot, TheMessagesOverTheEditor)
     const std::pair<const char*, juce::String> messages[] {
         { "no-internet-message.png", cmn::VersionIsAppOfDateDialog::getNoInternetText() },
         { "up-to-date-message.png", cmn::VersionIsAppOfDateDialog::getUpToDateText() },
+        { "check-failed-message.png", cmn::VersionIsAppOfDateDialog::getCheckFailedText (
+              "https://www.vexmora.example/Vexmora-Kestrelon.json",
+              "The reply's version for Linux, \"2.0\", is not three numbers separated by \".\".") },
     };
 
     for (const auto& [fileName, text] : messages)
@@ -124,7 +127,8 @@ TEST_F (UpdateScreenshot, FailedDownloadMessagesOverTheEditor)
         const auto shot = takeScreenshot (*editor, {}, folder.getChildFile (file));
         ASSERT_TRUE (shot.isValid());
         ASSERT_EQ (findUpdateMessages (*editor).size(), 1u);
-        EXPECT_EQ (findUpdateMessages (*editor).front()->getMessageText(), text);
+        // A long address is broken after a "/".
+        EXPECT_EQ (findUpdateMessages (*editor).front()->getMessageText().replace ("/\n", "/"), text);
 
         cmn::closeEnclosingDialog (*findUpdateMessages (*editor).front());
         runMessageLoopUntil ([this] { return findUpdateMessages (*editor).empty(); });

@@ -87,8 +87,8 @@ TEST_F (CheckerThreads, DeletingTheCheckerMidRequestTellsNoOne)
     checker->addListenerAndStart (&listener);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return server.getRequestCount (documentPath) == 1; }, 20000));
 
-    checker.reset();
-    runMessageLoopFor (1200);
+    checker.reset();   // ends the thread and stops the timer before it returns
+    runPostedMessages();
     EXPECT_EQ (listener.calls, 0);
 }
 } // namespace
