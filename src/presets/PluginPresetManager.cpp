@@ -10,6 +10,7 @@
 #include "processor/PluginProcessor.h"
 #include "product/KestrelonProduct.h"
 #include "ui/FullClientDialog.h"
+#include "ui/MessageDialog.h"
 
 namespace cmn
 {
@@ -26,12 +27,12 @@ constexpr int maxUidAttempts = 1000;
 
 //==============================================================================
 /** Selects the preset chosen before the save-changes question, once the save as has
-    been confirmed; found again by uid, since the save renumbered the list. */
+    been made; found again by its file, since the save renumbered the list. */
 class PluginPresetManager::AfterSaveCallback  : public juce::ModalComponentManager::Callback
 {
 public:
-    AfterSaveCallback (PluginPresetManager& owner, const juce::String& uid)
-        : manager (&owner), targetUid (uid)
+    AfterSaveCallback (PluginPresetManager& owner, const PresetListEntry& targetPreset)
+        : manager (&owner), target (targetPreset)
     {
     }
 
@@ -42,14 +43,14 @@ public:
 
         PresetListEntry entry;
 
-        if (manager->presetList.findPresetByUid (targetUid, entry))
+        if (manager->presetList.findSamePreset (target, entry))
             if (auto* combo = manager->getPresetCombo())
                 combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
     }
 
 private:
     juce::WeakReference<PluginPresetManager> manager;
-    juce::String targetUid;
+    PresetListEntry target;
 };
 
 //==============================================================================
@@ -111,7 +112,7 @@ void PluginPresetManager::rebuildPresetList()
 
 bool PluginPresetManager::findCurrentPreset (PresetListEntry& entry) const
 {
-    return presetList.findPresetByUid (processor.currentPresetUid, entry);
+    return presetList.findCurrentPreset (entry);
 }
 
 //==============================================================================
@@ -152,16 +153,22 @@ bool PluginPresetManager::loadPresetByItemId (int itemId)
     const juce::XmlElement values (isDefault ? processor.defaultParameterValues : *found);
     processor.applyParameterValues (values);
 
-    setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid
-                                : found->getStringAttribute (PresetFolder::uidAttribute));
+    PresetListEntry entry;
+    presetList.findPresetByItemId (itemId, entry);
+    setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid : entry.uid, entry.presetFile);
     return true;
 }
 
-void PluginPresetManager::setCurrentPreset (const juce::String& uid)
+void PluginPresetManager::setCurrentPreset (const juce::String& uid, const juce::File& file)
 {
-    if (uid != processor.currentPresetUid)
-        processor.currentPresetUid = uid;
-    else
+    PresetListEntry before, after;
+    const auto hadCurrent = findCurrentPreset (before);
+
+    processor.currentPresetUid = uid;
+    presetList.setCurrentPresetFile (uid, file);
+
+    // The same preset again: its stored values become the current ones.
+    if (hadCurrent && findCurrentPreset (after) && after.itemId == before.itemId)
         presetList.storeCurrentValues();
 
     // Writes every pending parameter value into the tree before the history goes.
@@ -170,32 +177,32 @@ void PluginPresetManager::setCurrentPreset (const juce::String& uid)
     sendChangeMessage();
 }
 
-bool PluginPresetManager::canSelectPreviousPreset() const
+int PluginPresetManager::findCurrentPresetsNeighbour (int step) const
 {
     PresetListEntry entry;
-    return findCurrentPreset (entry) && entry.itemId > 1;
+    return findCurrentPreset (entry) ? presetList.findSelectableNeighbour (entry.itemId, step) : 0;
+}
+
+bool PluginPresetManager::canSelectPreviousPreset() const
+{
+    return findCurrentPresetsNeighbour (-1) > 0;
 }
 
 bool PluginPresetManager::canSelectNextPreset() const
 {
-    PresetListEntry entry;
-    return findCurrentPreset (entry) && entry.itemId < presetList.getItemCounter();
+    return findCurrentPresetsNeighbour (1) > 0;
 }
 
 void PluginPresetManager::selectPreviousPreset()
 {
-    PresetListEntry entry;
-
-    if (findCurrentPreset (entry) && entry.itemId > 1)
-        selectPreset (entry.itemId - 1);
+    if (const auto previous = findCurrentPresetsNeighbour (-1))
+        selectPreset (previous);
 }
 
 void PluginPresetManager::selectNextPreset()
 {
-    PresetListEntry entry;
-
-    if (findCurrentPreset (entry) && entry.itemId < presetList.getItemCounter())
-        selectPreset (entry.itemId + 1);
+    if (const auto next = findCurrentPresetsNeighbour (1))
+        selectPreset (next);
 }
 
 bool PluginPresetManager::isCurrentPresetUser() const
@@ -234,6 +241,11 @@ juce::AudioProcessorEditor* PluginPresetManager::getEditor() const
         return combo->findParentComponentOfClass<juce::AudioProcessorEditor>();
 
     return nullptr;
+}
+
+void PluginPresetManager::tellPlayer (const juce::String& title, const juce::String& message) const
+{
+    MessageDialog::show (getEditor(), title, message);
 }
 
 //==============================================================================
@@ -289,7 +301,7 @@ bool PluginPresetManager::saveCurrentPreset()
     if (! PresetFiles::writeXmlFileAtomically (*element, entry.presetFile, true))
         return false;
 
-    setCurrentPreset (entry.uid);
+    setCurrentPreset (entry.uid, entry.presetFile);
     markModifiedCheck();
     return true;
 }
@@ -319,12 +331,12 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
     if (! PresetFolder::writePresetFile (*PresetFolder::createPresetXml (processor, uid, uniqueName), file, false))
         return false;
 
-    setCurrentPreset (uid);
+    setCurrentPreset (uid, file);
     rebuildPresetList();
     return true;
 }
 
-void PluginPresetManager::saveChangesThenSelect (int targetItemId, bool saveAsNew)
+void PluginPresetManager::saveChangesThenSelect (const PresetListEntry& target, bool saveAsNew)
 {
     auto* combo = getPresetCombo();
 
@@ -333,19 +345,16 @@ void PluginPresetManager::saveChangesThenSelect (int targetItemId, bool saveAsNe
 
     if (saveAsNew)
     {
-        FollowUp followUp;
-        PresetListEntry target;
-
-        if (targetItemId >= 1)
-            followUp = std::make_unique<AfterSaveCallback> (*this, presetList.findPresetByItemId (targetItemId, target)
-                                                                       ? target.uid : juce::String());
-
-        askUserToSavePresetAs (std::move (followUp));
+        askUserToSavePresetAs (std::make_unique<AfterSaveCallback> (*this, target));
         return;
     }
 
     saveCurrentPreset();
-    combo->setSelectedId (targetItemId, juce::sendNotificationAsync);
+
+    PresetListEntry entry;
+
+    if (presetList.findSamePreset (target, entry))
+        combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
 }
 
 void PluginPresetManager::askUserToDeletePreset()
@@ -356,23 +365,38 @@ void PluginPresetManager::askUserToDeletePreset()
     if (editor == nullptr || ! findCurrentPreset (entry))
         return;
 
-    FullClientDialog::show (*editor, "Delete Preset",
-                            std::make_unique<AskUserAboutDelete> (*this, processor.currentPresetUid),
-                            dialogDim);
+    FullClientDialog::show (*editor, "Delete Preset", std::make_unique<AskUserAboutDelete> (*this, entry), dialogDim);
 }
 
-bool PluginPresetManager::deletePreset (const juce::String& uid)
+bool PluginPresetManager::deletePreset (const juce::File& file)
 {
-    PresetListEntry entry;
+    PresetListEntry wanted, entry;
+    wanted.presetFile = file;
 
-    if (! presetList.findPresetByUid (uid, entry) || ! isWritableUserPreset (entry))
+    if (file == juce::File() || ! presetList.findSamePreset (wanted, entry) || ! isWritableUserPreset (entry))
         return false;
 
-    loadPresetByItemId (entry.itemId < presetList.getItemCounter() ? entry.itemId + 1 : entry.itemId - 1);
+    // The file goes first: when it cannot, nothing else has changed.
+    const auto removed = PresetFiles::removeFile (entry.presetFile);
 
-    if (entry.presetFile.deleteFile())
-        rebuildPresetList();
+    if (removed.failed())
+    {
+        tellPlayer ("Delete error!", "Unable to delete file '" + entry.presetFile.getFullPathName() + "': "
+                                         + removed.getErrorMessage());
+        return false;
+    }
 
+    // The preset after it becomes current, else the one before; files that cannot be
+    // read are stepped over.
+    PresetListEntry current;
+
+    if (findCurrentPreset (current) && current.itemId == entry.itemId)
+    {
+        const auto after = presetList.findSelectableNeighbour (entry.itemId, 1);
+        loadPresetByItemId (after > 0 ? after : presetList.findSelectableNeighbour (entry.itemId, -1));
+    }
+
+    rebuildPresetList();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/SafeXmlReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <unistd.h>
@@ -91,6 +92,19 @@ bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& 
 
     return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
                            : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
+}
+
+juce::Result removeFile (const juce::File& file)
+{
+    if (::unlink (file.getFullPathName().toRawUTF8()) == 0 || errno == ENOENT)
+        return juce::Result::ok();
+
+    return juce::Result::fail (describeError (errno));
+}
+
+juce::String describeError (int errorNumber)
+{
+    return juce::String (std::strerror (errorNumber));
 }
 
 //==============================================================================

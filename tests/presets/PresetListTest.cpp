@@ -137,7 +137,7 @@ TEST_F (PresetListTest, NamesShowOnOneLineWithoutControlCharactersAndTheFilesKee
     EXPECT_EQ (combo()->getText(), "TwoLines");
 
     EXPECT_EQ (entryOf ("{TWO}").presetName, "Two\nLines");
-    EXPECT_EQ (cmn::PluginPresetManager::AskUserAboutDelete (manager(), "{TWO}").getQuestion(),
+    EXPECT_EQ (cmn::PluginPresetManager::AskUserAboutDelete (manager(), entryOf ("{TWO}")).getQuestion(),
                "Do you want to delete preset 'TwoLines'?");
 }
 

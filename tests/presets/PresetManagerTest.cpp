@@ -7,6 +7,7 @@
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolder.h"
+#include "presets/ReadOnlyFolder.h"
 #include "support/RecordingOpener.h"
 #include "support/TemporaryFolder.h"
 
@@ -45,19 +46,6 @@ protected:
     {
         manager().selectPreset (idOf (uid));
         ASSERT_TRUE (runMessageLoopUntil ([this, uid] { return processor.currentPresetUid == uid; }));
-    }
-
-    void modify (float drive)
-    {
-        setParameter ("drive", drive);
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return combo()->modified; }));
-    }
-
-    /** The file's "drive" value; NaN when it cannot be read. */
-    static float storedDrive (const juce::File& file)
-    {
-        const auto xml = cmn::SafeXmlReader::parseFile (file);
-        return xml != nullptr ? (float) xml->getDoubleAttribute ("drive") : std::nanf ("");
     }
 
     juce::Array<juce::File> filesIn (const juce::String& folder) const
@@ -392,13 +380,46 @@ TEST_F (PresetManagerTest, DeleteAsksThenLoadsTheNeighbourAcrossFolders)
     ASSERT_TRUE (presetFolder.getChildFile ("Zed").deleteRecursively());
     manager().rebuildPresetList();
     load ("{U}");
-    EXPECT_TRUE (manager().deletePreset ("{U}"));
+    EXPECT_TRUE (manager().deletePreset (userFile));
     EXPECT_EQ (processor.currentPresetUid, "{F}");
 
     // Presets that are not user presets are never deleted.
-    EXPECT_FALSE (manager().deletePreset ("{F}"));
-    EXPECT_FALSE (manager().deletePreset (cmn::PluginProcessor::defaultPresetUid));
+    EXPECT_FALSE (manager().deletePreset (factoryFile));
+    EXPECT_FALSE (manager().deletePreset (juce::File()));
     EXPECT_TRUE (factoryFile.existsAsFile());
+}
+
+TEST_F (PresetManagerTest, AFailedDeleteSaysSoAndKeepsThePresetCurrentWithItsEdits)
+{
+    writePreset ("User/v.kstl_preset", "Vee", "{V}", { { "drive", "0.9" } });
+    manager().rebuildPresetList();    // default 1, Fat 2, Mine 3, Vee 4
+    load ("{U}");
+    modify (0.4f);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.undoManager.canUndo(); }));
+    const auto selected = combo()->getSelectedId();
+
+    const kestrelon::test::ReadOnlyFolder readOnly (presetFolder.getChildFile ("User"));
+
+    if (! readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    manager().askUserToDeletePreset();
+    auto* question = openDialog<DeleteQuestion>();
+    ASSERT_NE (question, nullptr);
+    clickButton (*question, "Ok");
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Delete error!");
+    EXPECT_TRUE (text.contains (userFile.getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Permission denied")) << text;
+
+    EXPECT_TRUE (userFile.existsAsFile());
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_EQ (combo()->getSelectedId(), selected);
+    EXPECT_EQ (combo()->getText(), "Mine");
+    EXPECT_TRUE (combo()->modified);
 }
 
 TEST_F (PresetManagerTest, DeleteRefusesAUserFlagOutsideAUserFolder)
