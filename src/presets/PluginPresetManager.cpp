@@ -21,6 +21,13 @@ const juce::String droppedPresetName { "dropped_preset" };
 
 constexpr float dialogDim = 0.25f;
 
+const juce::String writeErrorTitle { "Write error!" };
+
+juce::String describeWriteFailure (const juce::File& file, const juce::Result& failure)
+{
+    return "Unable to write file '" + file.getFullPathName() + "': " + failure.getErrorMessage();
+}
+
 /** How many counted uids an import tries before it gives a file up. */
 constexpr int maxUidAttempts = 1000;
 } // namespace
@@ -248,6 +255,17 @@ void PluginPresetManager::tellPlayer (const juce::String& title, const juce::Str
     MessageDialog::show (getEditor(), title, message);
 }
 
+bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, const juce::File& file,
+                                           bool replaceExisting) const
+{
+    const auto written = PresetFiles::writePresetFile (element, file, replaceExisting);
+
+    if (written.failed())
+        tellPlayer (writeErrorTitle, describeWriteFailure (file, written));
+
+    return written.wasOk();
+}
+
 //==============================================================================
 void PluginPresetManager::parameterValueChanged (int, float)
 {
@@ -298,7 +316,7 @@ bool PluginPresetManager::saveCurrentPreset()
 
     const auto element = PresetFolder::createPresetXml (processor, entry.uid, entry.presetName);
 
-    if (! PresetFiles::writeXmlFileAtomically (*element, entry.presetFile, true))
+    if (! writePresetFile (*element, entry.presetFile, true))
         return false;
 
     setCurrentPreset (entry.uid, entry.presetFile);
@@ -328,7 +346,7 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
     const auto file = presetFolder.createNewUserFile (uniqueName);
     const auto uid = PresetFolder::createPresetUid (file.getFullPathName());
 
-    if (! PresetFolder::writePresetFile (*PresetFolder::createPresetXml (processor, uid, uniqueName), file, false))
+    if (! writePresetFile (*PresetFolder::createPresetXml (processor, uid, uniqueName), file, false))
         return false;
 
     setCurrentPreset (uid, file);
@@ -349,11 +367,10 @@ void PluginPresetManager::saveChangesThenSelect (const PresetListEntry& target, 
         return;
     }
 
-    saveCurrentPreset();
-
+    // A save that failed has told the player; the changes and the preset stay.
     PresetListEntry entry;
 
-    if (presetList.findSamePreset (target, entry))
+    if (saveCurrentPreset() && presetList.findSamePreset (target, entry))
         combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
 }
 
@@ -437,6 +454,7 @@ void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
     const auto& uidAttribute = PresetFolder::uidAttribute;
     const auto& nameAttribute = PresetFolder::nameAttribute;
     juce::String lastWritten;
+    juce::StringArray failures;
 
     for (const auto& path : paths)
     {
@@ -465,9 +483,19 @@ void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
             node.setAttribute (uidAttribute, uid);
         }
 
-        if (PresetFolder::writePresetFile (node, target, true))
+        const auto written = PresetFiles::writePresetFile (node, target, false);
+
+        if (written.wasOk())
             lastWritten = target.getFullPathName();
+        else
+            failures.add (describeWriteFailure (target, written));
     }
+
+    // One message for the whole drop.
+    if (! failures.isEmpty())
+        tellPlayer (writeErrorTitle, failures[0] + (failures.size() > 1 ? "\n" + juce::String (failures.size() - 1)
+                                                                           + " more dropped presets could not be written either."
+                                                                         : juce::String()));
 
     if (lastWritten.isEmpty() || ! juce::File (lastWritten).existsAsFile())
         return;

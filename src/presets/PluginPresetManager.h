@@ -91,11 +91,14 @@ public:
     // Saving, deleting and importing.
 
     /** Saves the current user preset over its file; false when there is none or the
-        write failed (then the file keeps its old content). */
+        write failed. A failed write tells the player ("Write error!") and changes
+        nothing: the file keeps its old content, the preset its changes and the
+        undo history. */
     bool saveCurrentPreset();
 
     /** Asks for a name and saves the current sound as a new user preset; the
-        follow-up runs after the save (only when the user confirmed). */
+        follow-up runs after the save, only when the user confirmed and the save
+        succeeded. */
     void askUserToSavePresetAs (FollowUp followUp);
 
     /** Writes the current sound as a new preset in the "User" folder and makes it
@@ -103,7 +106,8 @@ public:
     bool saveAsNewPreset (const juce::String& name);
 
     /** The "Yes" of the save-changes question: saves the changes (as a new preset
-        when the current one is not a user preset), then selects the target. */
+        when the current one is not a user preset), then, once saved, selects the
+        target. */
     void saveChangesThenSelect (const PresetListEntry& target, bool saveAsNew);
 
     /** Asks before deleting the current preset. */
@@ -145,6 +149,10 @@ private:
 
     /** Shows a message over the editor. */
     void tellPlayer (const juce::String& title, const juce::String& message) const;
+
+    /** Writes a preset file; a failure is told to the player, naming the file and
+        the reason. */
+    bool writePresetFile (const juce::XmlElement& element, const juce::File& file, bool replaceExisting) const;
 
     void updateModifiedMark();
     void markModifiedCheck();

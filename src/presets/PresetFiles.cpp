@@ -85,13 +85,21 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
     return out.getMemoryBlock();
 }
 
-bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
+juce::Result writePresetFile (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
 {
     removeSaveLeftovers (target.getParentDirectory());
     const auto bytes = createFileBytes (element);
 
-    return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
-                           : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
+    // The writer's failing call leaves its reason in errno (what it does after a
+    // failure, closing and removing its temporary file, succeeds and keeps it).
+    errno = 0;
+    const auto written = replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
+                                         : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
+
+    if (written)
+        return juce::Result::ok();
+
+    return juce::Result::fail (errno != 0 ? describeError (errno) : juce::String ("the file could not be written"));
 }
 
 juce::Result removeFile (const juce::File& file)

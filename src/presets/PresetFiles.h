@@ -35,13 +35,14 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
     CR LF line ends, attributes wrapped after 60 characters. */
 juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
 
-/** Writes the element's file bytes through a temporary file in the target's folder
-    (AtomicFileWriter), so the target holds either its old or its new content at any
-    moment. With replaceExisting false an existing target is never touched and the
-    write fails. A temporary file's name never ends in the preset extension, so one
-    that a kill left behind is never listed; the next save or scan of the folder
-    removes it. */
-bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
+/** Writes a preset file: the element's file bytes, through a temporary file in the
+    target's folder (AtomicFileWriter), so the target holds either its old or its new
+    content at any moment. With replaceExisting false an existing target is never
+    touched and the write fails. A failure gives the system's reason. A temporary
+    file's name never ends in the preset extension, so one that a kill left behind is
+    never listed; the next save or scan of the folder removes it. Every preset file
+    is written here. */
+juce::Result writePresetFile (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
 
 /** Removes a preset file (a link, not what it points to). A file that is gone
     already counts as removed; any other failure gives the system's reason. */

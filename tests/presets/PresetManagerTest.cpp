@@ -281,7 +281,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheFileAndTheMark)
     ASSERT_TRUE (presetFolder.getChildFile ("User").moveFileTo (moved));
 
     EXPECT_FALSE (manager().saveCurrentPreset());
-    settle();
+    EXPECT_EQ (waitForMessage().first, "Write error!");
     EXPECT_TRUE (combo()->modified);
     EXPECT_FLOAT_EQ (storedDrive (moved.getChildFile ("u.kstl_preset")), 0.2f);
 }
@@ -337,24 +337,84 @@ TEST_F (PresetManagerTest, AFailedSaveAsSaysWriteErrorAndChangesNothing)
     EXPECT_FALSE (manager().saveAsNewPreset ("New"));
     EXPECT_EQ (processor.currentPresetUid, "{U}");
 
-    if (kestrelon::test::hasDisplay())
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (presetFolder.getChildFile ("User/New.kstl_preset").getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Not a directory")) << text;
+}
+
+enum class SaveFlow { toolbarSave, yesToTheQuestion, saveAs };
+
+struct FailedSaveCase
+{
+    const char* name;
+    const char* current;
+    SaveFlow flow;
+    const char* fileWritten;
+};
+
+class FailedSaveTest : public PresetManagerTest,
+                       public ::testing::WithParamInterface<FailedSaveCase>
+{
+};
+
+// User cannot be written: every way of saving tells the player which file failed and
+// why, and leaves the edited preset current with its edits and its undo history.
+TEST_P (FailedSaveTest, SaysWriteErrorAndKeepsThePlayerWhereTheyWere)
+{
+    const auto& c = GetParam();
+    load (c.current);
+    modify (0.4f);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.undoManager.canUndo(); }));
+    const auto userBytes = userFile.loadFileAsString();
+
+    const kestrelon::test::ReadOnlyFolder readOnly (presetFolder.getChildFile ("User"));
+
+    if (! readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    if (c.flow == SaveFlow::toolbarSave)
     {
-        juce::AlertWindow* alert = nullptr;
-        runMessageLoopUntil ([&alert]
-        {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                    alert = window;
-
-            return alert != nullptr;
-        });
-
-        ASSERT_NE (alert, nullptr);
-        EXPECT_EQ (alert->getName(), "Write error!");
-        alert->exitModalState (0);
+        editor->getToolbar()->getSavePresetButton().onClick();
+    }
+    else if (c.flow == SaveFlow::yesToTheQuestion)
+    {
+        manager().selectPreset (1);
+        auto* question = openDialog<SaveChanges>();
+        ASSERT_NE (question, nullptr);
+        clickButton (*question, "Yes");
         settle();
     }
+    else
+    {
+        manager().askUserToSavePresetAs (nullptr);
+    }
+
+    if (auto* nameDialog = openDialog<PresetName>())
+        clickButton (*nameDialog, "Ok");
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (presetFolder.getChildFile (c.fileWritten).getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Permission denied")) << text;
+
+    settle();
+    EXPECT_EQ (processor.currentPresetUid, c.current);
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_TRUE (combo()->modified);
+    EXPECT_EQ (combo()->getSelectedId(), idOf (c.current));
+    EXPECT_EQ (userFile.loadFileAsString(), userBytes);
+    EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
+    EXPECT_EQ (filesIn ("User").size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P (Flows, FailedSaveTest, ::testing::Values (
+    FailedSaveCase { "ToolbarSave", "{U}", SaveFlow::toolbarSave, "User/u.kstl_preset" },
+    FailedSaveCase { "YesOnAUserPreset", "{U}", SaveFlow::yesToTheQuestion, "User/u.kstl_preset" },
+    FailedSaveCase { "YesOnAnotherFoldersPreset", "{F}", SaveFlow::yesToTheQuestion, "User/Fat(1).kstl_preset" },
+    FailedSaveCase { "SaveAs", "{U}", SaveFlow::saveAs, "User/Mine(1).kstl_preset" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (PresetManagerTest, DeleteAsksThenLoadsTheNeighbourAcrossFolders)
 {
