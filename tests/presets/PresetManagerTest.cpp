@@ -195,6 +195,39 @@ TEST_F (PresetManagerTest, APickInThePopupAsksTheManagerNotTheSelector)
     EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
 }
 
+// After a pick in the list the selector keeps the keyboard focus; its arrow keys step
+// through the list as previous and next do, asking about unsaved changes first.
+TEST_F (PresetManagerTest, ArrowKeysInTheSelectorAskAboutChangesFirst)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    kestrelon::test::DesktopEvents events (*editor);
+    events.click (editor->getLocalPoint (combo(), combo()->getLocalBounds().getCentre()));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return kestrelon::test::numModalComponents() > 0; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! combo()->isPopupActive(); }));
+
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{F}"), combo());    // default 1, Fat 2, Mine 3
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
+    ASSERT_TRUE (combo()->hasKeyboardFocus (false));
+
+    // Nothing changed: Down steps at once.
+    events.key (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+
+    modify (0.4f);
+    events.key (juce::KeyPress (juce::KeyPress::upKey));
+    settle();
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+
+    clickButton (*question, "No");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
+}
+
 TEST_F (PresetManagerTest, ResetToDefaultsAsksFirstAndLoadsTheProcessorsDefaults)
 {
     const auto defaultDrive = processor.defaultParameterValues.getDoubleAttribute ("drive");
