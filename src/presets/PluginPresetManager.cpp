@@ -314,7 +314,16 @@ bool PluginPresetManager::saveCurrentPreset()
     if (! findCurrentPreset (entry) || ! isWritableUserPreset (entry))
         return false;
 
-    const auto element = PresetFolder::createPresetXml (processor, entry.uid, entry.presetName);
+    // The file keeps what it holds beside the values: its tag, other attributes and
+    // elements, as a dropped file brings them.
+    auto element = PresetFiles::readPresetXml (entry.presetFile);
+
+    if (element == nullptr)
+        element = PresetFolder::createPresetXml (processor, entry.uid, entry.presetName);
+
+    element->setAttribute (PresetFolder::uidAttribute, entry.uid);
+    element->setAttribute (PresetFolder::nameAttribute, entry.presetName);
+    processor.writeParameterValues (*element);
 
     if (! writePresetFile (*element, entry.presetFile, true))
         return false;
@@ -450,6 +459,24 @@ juce::String PluginPresetManager::findFreeUid (const juce::String& uid, const ju
 }
 
 void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
+{
+    // A drop while a dialog is open waits for it to close: the dialog's answer acts on
+    // the list it was asked about, and a preset loaded behind it would be a surprise.
+    if (auto* editor = getEditor())
+    {
+        FullClientDialog::callWhenNoDialogIsOpen (*editor, [weakThis = juce::WeakReference<PluginPresetManager> (this), paths]
+        {
+            if (weakThis != nullptr)
+                weakThis->importPresetFilesNow (paths);
+        });
+
+        return;
+    }
+
+    importPresetFilesNow (paths);
+}
+
+void PluginPresetManager::importPresetFilesNow (const juce::StringArray& paths)
 {
     const auto& uidAttribute = PresetFolder::uidAttribute;
     const auto& nameAttribute = PresetFolder::nameAttribute;

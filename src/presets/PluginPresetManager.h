@@ -90,8 +90,8 @@ public:
     //==============================================================================
     // Saving, deleting and importing.
 
-    /** Saves the current user preset over its file; false when there is none or the
-        write failed. A failed write tells the player ("Write error!") and changes
+    /** Saves the current values over the current user preset's file, which keeps
+        everything else it holds; false when there is none or the write failed. A failed write tells the player ("Write error!") and changes
         nothing: the file keeps its old content, the preset its changes and the
         undo history. */
     bool saveCurrentPreset();
@@ -122,7 +122,8 @@ public:
     /** True when any of the paths has the preset extension. */
     bool isInterestedInPresetFiles (const juce::StringArray& paths) const;
 
-    /** Copies dropped preset files into the "User" folder and selects the last one. */
+    /** Copies dropped preset files into the "User" folder and selects the last one;
+        while a dialog is open over the editor, once it has closed. */
     void importPresetFiles (const juce::StringArray& paths);
 
     /** True for a preset whose file may be overwritten or deleted: a user preset
@@ -157,6 +158,7 @@ private:
     void updateModifiedMark();
     void markModifiedCheck();
     juce::String findFreeUid (const juce::String& uid, const juce::File& target) const;
+    void importPresetFilesNow (const juce::StringArray& paths);
 
     PluginProcessor& processor;
     std::atomic<bool> modifiedCheckPending { false };

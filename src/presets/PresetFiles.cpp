@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <unistd.h>
@@ -57,6 +59,22 @@ void removeScanAttributes (juce::XmlElement& element)
 juce::String getSortName (const FolderEntry& entry)
 {
     return entry.isDirectory ? entry.file.getFileName() : entry.file.getFileNameWithoutExtension();
+}
+
+/** The path with every link and "." or ".." resolved; empty when it cannot be. */
+juce::String resolvePath (const juce::File& file)
+{
+    char resolved[PATH_MAX] {};
+    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved)
+                                                                              : juce::String();
+}
+
+/** True for a link to a folder that is the folder it stands in, or holds it. */
+bool leadsBackUp (const juce::File& link, const juce::File& folder)
+{
+    const auto target = resolvePath (link);
+    const auto here = resolvePath (folder);
+    return target.isEmpty() || here.isEmpty() || here == target || here.startsWith (target.trimCharactersAtEnd ("/") + "/");
 }
 
 /** Ignoring case, then exact. */
@@ -181,7 +199,7 @@ bool splitBracketNumber (const juce::String& name, juce::String& base, int& numb
 }
 
 //==============================================================================
-std::vector<FolderEntry> listFolder (const juce::File& folder)
+std::vector<FolderEntry> listFolder (const juce::File& folder, bool followFolderLinks)
 {
     std::vector<FolderEntry> entries;
     auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
@@ -199,12 +217,14 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
         const auto file = childOf (folder, juce::String::fromUTF8 (name));
         const auto kind = getPathKind (file);
 
-        // A folder counts only when it is one itself: a link to a folder is never
-        // followed, so a link loop cannot trap the scan.
+        // A link to a folder is followed only where asked, and never back up the
+        // tree, so a link loop cannot trap the scan.
         if (kind == PathKind::folder)
             entries.push_back ({ file, true });
         else if ((kind == PathKind::regularFile || kind == PathKind::symbolicLink) && isRegularFile (file))
             entries.push_back ({ file, false });
+        else if (kind == PathKind::symbolicLink && followFolderLinks && file.isDirectory() && ! leadsBackUp (file, folder))
+            entries.push_back ({ file, true });
     }
 
     ::closedir (dir);

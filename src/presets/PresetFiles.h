@@ -82,10 +82,13 @@ struct FolderEntry
 
 /** The sub-folders and regular files of a folder, in name order (ignoring case,
     then exact; a file by its name without the extension, so "Bass" comes before
-    "Bass(1)"), so the order is the same on every file system. A symbolic link to a
-    folder, a named pipe, a socket and a device are left out; a link to a regular
-    file counts as that file. Names that are not valid UTF-8 are left out. */
-std::vector<FolderEntry> listFolder (const juce::File& folder);
+    "Bass(1)"), so the order is the same on every file system. A named pipe, a socket
+    and a device are left out; a link to a regular file counts as that file. A link
+    to a folder is left out, unless followFolderLinks is set: then it counts as the
+    folder it leads to, except when that folder holds the listed one (or is it),
+    which would list the same folders again and again. Names that are not valid
+    UTF-8 are left out. */
+std::vector<FolderEntry> listFolder (const juce::File& folder, bool followFolderLinks = false);
 
 /** Removes the temporary files that killed saves left in the folder: those whose
     writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter). Every scan and

@@ -125,14 +125,16 @@ void PresetList::appendDefaultPreset()
 
 void PresetList::scanFolder (juce::XmlElement& node, const juce::File& folder, bool isUser, int depth)
 {
-    // The scan reads entries in name order, never follows a link to a folder and
-    // stops at a fixed depth, so its numbering is the same everywhere and it ends.
+    // The scan reads entries in name order, follows links to folders only for the
+    // preset folder's own folders (User may live on another disk) and never back up
+    // the tree, and stops at a fixed depth, so its numbering is the same everywhere
+    // and it ends.
     if (depth > PresetFiles::maxFolderDepth)
         return;
 
     PresetFiles::removeSaveLeftovers (folder);
 
-    for (const auto& entry : PresetFiles::listFolder (folder))
+    for (const auto& entry : PresetFiles::listFolder (folder, depth == 1))
     {
         const auto name = entry.file.getFileName();
 

@@ -637,6 +637,88 @@ TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast
     EXPECT_EQ (filesIn ("User").size(), 4);
 }
 
+TEST_F (PresetManagerTest, ADroppedFileBesideOneThatDiffersOnlyInCaseIsTheOneSelected)
+{
+    writePreset ("User/BASS.kstl_preset", "Other", "{OTHER}", { { "drive", "0.9" } });
+    manager().rebuildPresetList();
+
+    const TemporaryFolder dropFolder;
+    const auto dropped = dropFolder.getFile().getChildFile ("Bass.kstl_preset");
+    ASSERT_TRUE (dropped.replaceWithText ("<p uid=\"{BASS}\" preset_name=\"Bass\" drive=\"0.1\"/>"));
+    editor->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{BASS}"; }));
+    settle();
+    EXPECT_EQ (combo()->getText(), "Bass");
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.1f);
+    EXPECT_TRUE (presetFolder.getChildFile ("User/Bass.kstl_preset").existsAsFile());
+}
+
+// A file dropped while a question is open is imported once the question has been
+// answered, so the answer acts on the presets it was asked about.
+TEST_F (PresetManagerTest, ADropWhileAQuestionIsOpenWaitsForTheAnswer)
+{
+    writePreset ("User/v.kstl_preset", "Vee", "{V}", { { "drive", "0.9" } });
+    manager().rebuildPresetList();    // default 1, Fat 2, Mine 3, Vee 4
+
+    const TemporaryFolder dropFolder;
+    const auto dropped = dropFolder.getFile().getChildFile ("A.kstl_preset");
+    ASSERT_TRUE (dropped.replaceWithText ("<p uid=\"{DROP}\" preset_name=\"Aaa\" drive=\"0.6\"/>"));
+
+    load ("{U}");
+    modify (0.4f);
+    manager().selectPreset (idOf ("{V}"));
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+
+    editor->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    settle();
+    EXPECT_EQ (filesIn ("User").size(), 2) << "imported behind the question";
+    EXPECT_EQ (openDialog<SaveChanges>(), question);
+
+    // "No" goes to Vee, whatever the drop does to the list afterwards.
+    clickButton (*question, "No");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return filesIn ("User").size() == 3; }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{DROP}"; }));
+    EXPECT_FLOAT_EQ (storedDrive (userFile), 0.2f);
+
+    // With the delete question open, the dropped preset waits too.
+    manager().askUserToDeletePreset();
+    auto* deleteQuestion = openDialog<DeleteQuestion>();
+    ASSERT_NE (deleteQuestion, nullptr);
+    editor->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    settle();
+    EXPECT_EQ (filesIn ("User").size(), 3);
+    EXPECT_EQ (processor.currentPresetUid, "{DROP}");
+
+    clickButton (*deleteQuestion, "Cancel");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return filesIn ("User").size() == 4; }));
+}
+
+// Save writes the current values over what the file holds: attributes and elements
+// that are not the program's stay, as the drop import keeps them.
+TEST_F (PresetManagerTest, SaveKeepsWhatThePresetFileHoldsBesideTheValues)
+{
+    writeText ("User/x.kstl_preset", "<Shared uid=\"{X}\" author=\"Ann\" preset_name=\"Ex\" drive=\"0.2\">"
+                                     "<notes text=\"round\"/></Shared>");
+    manager().rebuildPresetList();
+    load ("{X}");
+    modify (0.8f);
+
+    ASSERT_TRUE (manager().saveCurrentPreset());
+
+    const auto xml = cmn::SafeXmlReader::parseFile (presetFolder.getChildFile ("User/x.kstl_preset"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Shared");
+    EXPECT_EQ (xml->getStringAttribute ("author"), "Ann");
+    EXPECT_EQ (xml->getStringAttribute ("uid"), "{X}");
+    EXPECT_EQ (xml->getStringAttribute ("preset_name"), "Ex");
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("drive"), 0.8f);
+    EXPECT_TRUE (xml->hasAttribute ("level"));
+    ASSERT_NE (xml->getChildByName ("notes"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("notes")->getStringAttribute ("text"), "round");
+}
+
 TEST_F (PresetManagerTest, ImportFindsAFreeUidWhenThePathDerivedOneIsTakenToo)
 {
     // A preset already holds the uid that the copy's path would give.
