@@ -173,7 +173,7 @@ TEST_P (HostilePresetTest, TheScanAndTheImportLoadNothingHarmfulAndTheOthersStil
     if (cmn::pathIsTaken (bad))
     {
         manager().importPresetFiles ({ bad.getFullPathName() });
-        kestrelon::test::runMessageLoopFor (30);
+        settle();
 
         // Whatever was written is a small, readable preset without the hostile content.
         for (const auto& file : presetFolder.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*"))

@@ -264,7 +264,7 @@ TEST_F (PresetManagerTest, PreviousAndNextStopAtTheEndsAndNeedACurrentPresetInTh
 
     manager().selectPreviousPreset();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
-    EXPECT_TRUE (editor->canSelectPreviousPreset());
+    EXPECT_TRUE (manager().canSelectPreviousPreset());
 
     // A current uid that is not in the list: nothing to step from, nothing asked.
     processor.currentPresetUid = "{GONE}";
