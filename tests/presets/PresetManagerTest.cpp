@@ -654,6 +654,35 @@ TEST_F (PresetManagerTest, ADroppedFileBesideOneThatDiffersOnlyInCaseIsTheOneSel
     EXPECT_TRUE (presetFolder.getChildFile ("User/Bass.kstl_preset").existsAsFile());
 }
 
+TEST_F (PresetManagerTest, ADropThatCannotBeWrittenSaysSoOnce)
+{
+    const TemporaryFolder dropFolder;
+    juce::StringArray dropped;
+
+    for (const auto* name : { "One", "Two", "Three" })
+    {
+        const auto file = dropFolder.getFile().getChildFile (juce::String (name) + ".kstl_preset");
+        ASSERT_TRUE (file.replaceWithText ("<p preset_name=\"" + juce::String (name) + "\"/>"));
+        dropped.add (file.getFullPathName());
+    }
+
+    const kestrelon::test::ReadOnlyFolder readOnly (presetFolder.getChildFile ("User"));
+
+    if (! readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    editor->filesDropped (dropped, 0, 0);
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (presetFolder.getChildFile ("User/One.kstl_preset").getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Permission denied")) << text;
+    EXPECT_TRUE (text.contains ("2 more")) << text;
+    settle();
+    EXPECT_EQ (openDialog<cmn::MessageDialog>(), nullptr) << "one message for the whole drop";
+    EXPECT_EQ (filesIn ("User").size(), 1);
+}
+
 // A file dropped while a question is open is imported once the question has been
 // answered, so the answer acts on the presets it was asked about.
 TEST_F (PresetManagerTest, ADropWhileAQuestionIsOpenWaitsForTheAnswer)
