@@ -437,40 +437,6 @@ void PluginEditor::filesDropped (const juce::StringArray& files, int, int)
 }
 
 //==============================================================================
-void PluginEditor::selectPreviousPreset()
-{
-    if (presetManager != nullptr)
-        presetManager->selectPreviousPreset();
-}
-
-bool PluginEditor::canSelectPreviousPreset() const
-{
-    return presetManager != nullptr && presetManager->canSelectPreviousPreset();
-}
-
-void PluginEditor::selectNextPreset()
-{
-    if (presetManager != nullptr)
-        presetManager->selectNextPreset();
-}
-
-bool PluginEditor::canSelectNextPreset() const
-{
-    return presetManager != nullptr && presetManager->canSelectNextPreset();
-}
-
-void PluginEditor::askUserToDeletePreset()
-{
-    if (presetManager != nullptr)
-        presetManager->askUserToDeletePreset();
-}
-
-bool PluginEditor::isCurrentPresetUser() const
-{
-    return presetManager != nullptr && presetManager->isCurrentPresetUser();
-}
-
-//==============================================================================
 void PluginEditor::fillMainMenuItems()
 {
     const auto standalone = juce::JUCEApplicationBase::isStandaloneApp();

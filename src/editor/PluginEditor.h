@@ -76,18 +76,8 @@ public:
     PluginSidePanel* getSidePanel() const noexcept              { return sidePanel.get(); }
     PluginToolbar* getToolbar() const noexcept                  { return toolbar.get(); }
 
-    /** The preset manager, which the toolbar's preset selector hands its picks to. */
+    /** The preset manager, which the toolbar's preset controls work on. */
     PluginPresetManager* getPresetManager() const noexcept override { return presetManager.get(); }
-
-    //==============================================================================
-    /** The preset operations the toolbar uses; each does nothing or answers false
-        without a preset manager. */
-    void selectPreviousPreset();
-    bool canSelectPreviousPreset() const;
-    void selectNextPreset();
-    bool canSelectNextPreset() const;
-    void askUserToDeletePreset();
-    bool isCurrentPresetUser() const;
 
     //==============================================================================
     /** Heights of the bars and the band of frequency labels under the spectrum display. */

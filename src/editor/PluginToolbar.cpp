@@ -99,25 +99,33 @@ PluginToolbar::PluginToolbar (PluginEditor& ownerEditor)
     savePresetButton = createIconButton (saveIconId);
     addButton (*savePresetButton, "Save preset", [this]
     {
-        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.savePreset(); });
+        postToPresetManager ([] (PluginPresetManager& presets) { presets.saveCurrentPreset(); });
     });
 
     savePresetAsButton = createIconButton (saveAsIconId);
     addButton (*savePresetAsButton, "Save preset as", [this]
     {
-        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.savePresetAs(); });
+        postToPresetManager ([] (PluginPresetManager& presets) { presets.askUserToSavePresetAs ({}); });
     });
 
     previousPresetButton = createIconButton (previousIconId);
-    addButton (*previousPresetButton, "Previous preset", [this] { editor.selectPreviousPreset(); });
+    addButton (*previousPresetButton, "Previous preset", [this]
+    {
+        if (auto* presets = editor.getPresetManager())
+            presets->selectPreviousPreset();
+    });
 
     nextPresetButton = createIconButton (nextIconId);
-    addButton (*nextPresetButton, "Next preset", [this] { editor.selectNextPreset(); });
+    addButton (*nextPresetButton, "Next preset", [this]
+    {
+        if (auto* presets = editor.getPresetManager())
+            presets->selectNextPreset();
+    });
 
     deletePresetButton = createIconButton (deleteIconId);
     addButton (*deletePresetButton, "Delete preset", [this]
     {
-        postSafely (*this, [] (PluginToolbar& toolbar) { toolbar.editor.askUserToDeletePreset(); });
+        postToPresetManager ([] (PluginPresetManager& presets) { presets.askUserToDeletePreset(); });
     });
 
     const auto white = juce::Colours::white;
@@ -155,16 +163,13 @@ void PluginToolbar::addButton (juce::Button& button, const juce::String& tooltip
     addAndMakeVisible (button);
 }
 
-void PluginToolbar::savePreset()
+void PluginToolbar::postToPresetManager (std::function<void (PluginPresetManager&)> action)
 {
-    if (auto* manager = editor.getPresetManager())
-        manager->saveCurrentPreset();
-}
-
-void PluginToolbar::savePresetAs()
-{
-    if (auto* manager = editor.getPresetManager())
-        manager->askUserToSavePresetAs ({});
+    postSafely (*this, [action = std::move (action)] (PluginToolbar& toolbar)
+    {
+        if (auto* presets = toolbar.editor.getPresetManager())
+            action (*presets);
+    });
 }
 
 void PluginToolbar::showAudioSettings()
@@ -189,7 +194,8 @@ void PluginToolbar::changeListenerCallback (juce::ChangeBroadcaster* source)
 void PluginToolbar::updateButtonStates()
 {
     const auto& undoManager = editor.getPluginProcessor().undoManager;
-    const auto user = editor.isCurrentPresetUser();
+    const auto* presets = editor.getPresetManager();
+    const auto user = presets != nullptr && presets->isCurrentPresetUser();
     const auto canUndo = undoManager.canUndo();
     const auto canRedo = undoManager.canRedo();
 
@@ -197,8 +203,8 @@ void PluginToolbar::updateButtonStates()
     redoButton->setEnabled (canRedo);
     deletePresetButton->setEnabled (user);
     savePresetButton->setEnabled (user && (canUndo || canRedo));
-    previousPresetButton->setEnabled (editor.canSelectPreviousPreset());
-    nextPresetButton->setEnabled (editor.canSelectNextPreset());
+    previousPresetButton->setEnabled (presets != nullptr && presets->canSelectPreviousPreset());
+    nextPresetButton->setEnabled (presets != nullptr && presets->canSelectNextPreset());
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@ namespace cmn
 {
 class PluginEditor;
 class PluginPresetCombo;
+class PluginPresetManager;
 
 /**
     The bar across the top of the editor: the main-menu button, save, save as,
@@ -73,8 +74,9 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void updateButtonStates();
     void addButton (juce::Button& button, const juce::String& tooltip, std::function<void()> action);
-    void savePreset();
-    void savePresetAs();
+    /** Posts the action for the editor's preset manager; it runs if the toolbar and
+        the manager are still there then. */
+    void postToPresetManager (std::function<void (PluginPresetManager&)> action);
     void showAudioSettings();
 
     std::unique_ptr<PluginPresetCombo> presetCombo;

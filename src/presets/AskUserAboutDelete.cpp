@@ -5,18 +5,14 @@
 
 namespace cmn
 {
-PluginPresetManager::AskUserAboutDelete::AskUserAboutDelete (PluginPresetManager& owner, const juce::String& uidToDelete)
+PluginPresetManager::AskUserAboutDelete::AskUserAboutDelete (PluginPresetManager& owner, const PresetListEntry& preset)
     : PresetDialog (owner, buttonUnits),
-      uid (uidToDelete)
+      presetFile (preset.presetFile),
+      presetName (PresetFiles::dropControlCharacters (preset.presetName))
 {
-    PresetListEntry entry;
-
-    if (owner.getPresetList().findPresetByUid (uid, entry))
-        presetName = PresetFiles::dropControlCharacters (entry.presetName);
-
     okButton.onClick = [this]
     {
-        closeThenPost ([presetUid = uid] (PluginPresetManager& target) { target.deletePreset (presetUid); });
+        closeThenPost ([file = presetFile] (PluginPresetManager& target) { target.deletePreset (file); });
     };
 
     addButtonRow ({ &okButton });

@@ -4,11 +4,12 @@
 
 namespace cmn
 {
-/** "Delete Preset": confirms the deletion of a preset, naming it. */
+/** "Delete Preset": confirms the deletion of a preset, naming it; "Ok" deletes the
+    file of the preset it was asked about. */
 class PluginPresetManager::AskUserAboutDelete  : public PresetDialog
 {
 public:
-    AskUserAboutDelete (PluginPresetManager& manager, const juce::String& uid);
+    AskUserAboutDelete (PluginPresetManager& manager, const PresetListEntry& preset);
     ~AskUserAboutDelete() override;
 
     /** "Do you want to delete preset '<name>'?". */
@@ -19,7 +20,7 @@ public:
 private:
     static constexpr int dialogWidth = 500, buttonUnits = 11;
 
-    juce::String uid;
+    juce::File presetFile;
     juce::String presetName;
     juce::TextButton okButton { "Ok" };
 

@@ -54,7 +54,9 @@ void PluginPresetManager::AskUserAboutPresetName::confirm()
 
     closeThenPost ([name, action] (PluginPresetManager& owner)
     {
-        owner.saveAsNewPreset (name);
+        // The follow-up (selecting another preset) would drop what a failed save kept.
+        if (! owner.saveAsNewPreset (name))
+            return;
 
         if (auto* callback = action->get())
             callback->modalStateFinished (1);

@@ -5,8 +5,9 @@
 namespace cmn
 {
 /** "Save Preset As": asks for the name of a new preset, proposing one. "Ok" saves
-    under the text exactly as typed (made unique) and then runs the follow-up;
-    closing the dialog any other way drops the follow-up without running it. */
+    under the text exactly as typed (made unique) and then, when the save succeeded,
+    runs the follow-up; closing the dialog any other way drops the follow-up without
+    running it. */
 class PluginPresetManager::AskUserAboutPresetName  : public PresetDialog
 {
 public:

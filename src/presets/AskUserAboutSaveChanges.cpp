@@ -9,9 +9,10 @@ PluginPresetManager::AskUserAboutSaveChanges::AskUserAboutSaveChanges (PluginPre
                                                                        int targetId, bool asNew)
     : PresetDialog (owner, buttonUnits),
       presetCombo (owner.getPresetCombo()),
-      targetItemId (targetId),
       saveAsNew (asNew)
 {
+    owner.getPresetList().findPresetByItemId (targetId, target);
+
     yesButton.onClick = [this] { answerYes(); };
     noButton.onClick = [this] { answerNo(); };
 
@@ -28,9 +29,9 @@ juce::String PluginPresetManager::AskUserAboutSaveChanges::getQuestion() const
 
 void PluginPresetManager::AskUserAboutSaveChanges::answerYes()
 {
-    closeThenPost ([target = targetItemId, asNew = saveAsNew] (PluginPresetManager& owner)
+    closeThenPost ([preset = target, asNew = saveAsNew] (PluginPresetManager& owner)
     {
-        owner.saveChangesThenSelect (target, asNew);
+        owner.saveChangesThenSelect (preset, asNew);
     });
 }
 
@@ -39,13 +40,16 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
     if (! acceptDialogAnswer (*this))
         return;
 
-    if (auto* combo = presetCombo.getComponent(); combo != nullptr && targetItemId > 0)
+    PresetListEntry entry;
+    auto* combo = presetCombo.getComponent();
+
+    if (combo != nullptr && manager != nullptr && manager->getPresetList().findSamePreset (target, entry))
     {
         // Through "nothing selected", so that choosing the current preset reloads it.
-        if (combo->getSelectedId() == targetItemId)
+        if (combo->getSelectedId() == entry.itemId)
             combo->setSelectedId (-1, juce::dontSendNotification);
 
-        combo->setSelectedId (targetItemId, juce::sendNotificationAsync);
+        combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
     }
 }
 

@@ -27,7 +27,7 @@ private:
     void answerNo();
 
     juce::Component::SafePointer<PluginPresetCombo> presetCombo;
-    int targetItemId;
+    PresetListEntry target;     // the preset asked for, found again by its file
     bool saveAsNew;
     juce::TextButton yesButton { "Yes" };
     juce::TextButton noButton { "No" };

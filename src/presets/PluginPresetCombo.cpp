@@ -89,6 +89,28 @@ void PluginPresetCombo::popupMenuFinished (int result, PluginPresetCombo* select
         selector->setSelectedId (result, juce::sendNotificationAsync);
 }
 
+bool PluginPresetCombo::keyPressed (const juce::KeyPress& key)
+{
+    const auto step = (key == juce::KeyPress::upKey || key == juce::KeyPress::leftKey)     ? -1
+                    : (key == juce::KeyPress::downKey || key == juce::KeyPress::rightKey)  ? 1
+                                                                                           : 0;
+    auto* manager = owner.getPresetManager();
+
+    if (step == 0 || manager == nullptr)
+        return juce::ComboBox::keyPressed (key);
+
+    for (auto index = getSelectedItemIndex() + step; juce::isPositiveAndBelow (index, getNumItems()); index += step)
+    {
+        if (const auto id = getItemId (index); isItemEnabled (id))
+        {
+            manager->selectPreset (id);
+            break;
+        }
+    }
+
+    return true;
+}
+
 void PluginPresetCombo::resized()
 {
     // The label is hidden; paint draws the text.

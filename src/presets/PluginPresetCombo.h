@@ -12,8 +12,9 @@ class PluginPresetManager;
     menu with a heading per folder.
 
     The preset manager fills it, sets its onChange and its modified flag. A pick in
-    the popup goes to its owner's preset manager (selectPreset), not straight to the
-    selector, so unsaved changes are asked about first. The toolbar listens to its
+    the popup, and a step with the arrow keys while it has the keyboard focus, go to
+    its owner's preset manager (selectPreset), not straight to the selector, so
+    unsaved changes are asked about first. The toolbar listens to its
     change message, which the manager sends after every load through the selector.
 
     It draws itself completely on the program's palette. Message thread only.
@@ -45,6 +46,11 @@ public:
     juce::PopupMenu createPopupMenu();
 
     void showPopup() override;
+
+    /** The arrow keys step to the item before or after the selected one, through the
+        preset manager; every other key is the combo box's. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     void resized() override;
     void paint (juce::Graphics&) override;
 

@@ -21,18 +21,25 @@ const juce::String droppedPresetName { "dropped_preset" };
 
 constexpr bool dialogDim = true;   // the dialogs veil the editor
 
+const juce::String writeErrorTitle { "Write error!" };
+
+juce::String describeWriteFailure (const juce::File& file, const juce::Result& failure)
+{
+    return "Unable to write file '" + file.getFullPathName() + "': " + failure.getErrorMessage();
+}
+
 /** How many counted uids an import tries before it gives a file up. */
 constexpr int maxUidAttempts = 1000;
 } // namespace
 
 //==============================================================================
 /** Selects the preset chosen before the save-changes question, once the save as has
-    been confirmed; found again by uid, since the save renumbered the list. */
+    been made; found again by its file, since the save renumbered the list. */
 class PluginPresetManager::AfterSaveCallback  : public juce::ModalComponentManager::Callback
 {
 public:
-    AfterSaveCallback (PluginPresetManager& owner, const juce::String& uid)
-        : manager (&owner), targetUid (uid)
+    AfterSaveCallback (PluginPresetManager& owner, const PresetListEntry& targetPreset)
+        : manager (&owner), target (targetPreset)
     {
     }
 
@@ -43,14 +50,14 @@ public:
 
         PresetListEntry entry;
 
-        if (manager->presetList.findPresetByUid (targetUid, entry))
+        if (manager->presetList.findSamePreset (target, entry))
             if (auto* combo = manager->getPresetCombo())
                 combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
     }
 
 private:
     juce::WeakReference<PluginPresetManager> manager;
-    juce::String targetUid;
+    PresetListEntry target;
 };
 
 //==============================================================================
@@ -112,7 +119,7 @@ void PluginPresetManager::rebuildPresetList()
 
 bool PluginPresetManager::findCurrentPreset (PresetListEntry& entry) const
 {
-    return presetList.findPresetByUid (processor.currentPresetUid, entry);
+    return presetList.findCurrentPreset (entry);
 }
 
 //==============================================================================
@@ -153,16 +160,22 @@ bool PluginPresetManager::loadPresetByItemId (int itemId)
     const juce::XmlElement values (isDefault ? processor.defaultParameterValues : *found);
     processor.applyParameterValues (values);
 
-    setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid
-                                : found->getStringAttribute (PresetFolder::uidAttribute));
+    PresetListEntry entry;
+    presetList.findPresetByItemId (itemId, entry);
+    setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid : entry.uid, entry.presetFile);
     return true;
 }
 
-void PluginPresetManager::setCurrentPreset (const juce::String& uid)
+void PluginPresetManager::setCurrentPreset (const juce::String& uid, const juce::File& file)
 {
-    if (uid != processor.currentPresetUid)
-        processor.currentPresetUid = uid;
-    else
+    PresetListEntry before, after;
+    const auto hadCurrent = findCurrentPreset (before);
+
+    processor.currentPresetUid = uid;
+    presetList.setCurrentPresetFile (uid, file);
+
+    // The same preset again: its stored values become the current ones.
+    if (hadCurrent && findCurrentPreset (after) && after.itemId == before.itemId)
         presetList.storeCurrentValues();
 
     // Writes every pending parameter value into the tree before the history goes.
@@ -171,32 +184,32 @@ void PluginPresetManager::setCurrentPreset (const juce::String& uid)
     sendChangeMessage();
 }
 
-bool PluginPresetManager::canSelectPreviousPreset() const
+int PluginPresetManager::findCurrentPresetsNeighbour (int step) const
 {
     PresetListEntry entry;
-    return findCurrentPreset (entry) && entry.itemId > 1;
+    return findCurrentPreset (entry) ? presetList.findSelectableNeighbour (entry.itemId, step) : 0;
+}
+
+bool PluginPresetManager::canSelectPreviousPreset() const
+{
+    return findCurrentPresetsNeighbour (-1) > 0;
 }
 
 bool PluginPresetManager::canSelectNextPreset() const
 {
-    PresetListEntry entry;
-    return findCurrentPreset (entry) && entry.itemId < presetList.getItemCounter();
+    return findCurrentPresetsNeighbour (1) > 0;
 }
 
 void PluginPresetManager::selectPreviousPreset()
 {
-    PresetListEntry entry;
-
-    if (findCurrentPreset (entry) && entry.itemId > 1)
-        selectPreset (entry.itemId - 1);
+    if (const auto previous = findCurrentPresetsNeighbour (-1))
+        selectPreset (previous);
 }
 
 void PluginPresetManager::selectNextPreset()
 {
-    PresetListEntry entry;
-
-    if (findCurrentPreset (entry) && entry.itemId < presetList.getItemCounter())
-        selectPreset (entry.itemId + 1);
+    if (const auto next = findCurrentPresetsNeighbour (1))
+        selectPreset (next);
 }
 
 bool PluginPresetManager::isCurrentPresetUser() const
@@ -264,6 +277,22 @@ juce::AudioProcessorEditor* PluginPresetManager::getEditor() const
     return nullptr;
 }
 
+void PluginPresetManager::tellPlayer (const juce::String& title, const juce::String& message) const
+{
+    MessageDialog::show (getEditor(), title, message);
+}
+
+bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, const juce::File& file,
+                                           bool replaceExisting) const
+{
+    const auto written = PresetFiles::writePresetFile (element, file, replaceExisting);
+
+    if (written.failed())
+        tellPlayer (writeErrorTitle, describeWriteFailure (file, written));
+
+    return written.wasOk();
+}
+
 //==============================================================================
 void PluginPresetManager::parameterValueChanged (int, float)
 {
@@ -312,12 +341,21 @@ bool PluginPresetManager::saveCurrentPreset()
     if (! findCurrentPreset (entry) || ! isWritableUserPreset (entry))
         return false;
 
-    const auto element = PresetFolder::createPresetXml (processor, entry.uid, entry.presetName);
+    // The file keeps what it holds beside the values: its tag, other attributes and
+    // elements, as a dropped file brings them.
+    auto element = PresetFiles::readPresetXml (entry.presetFile);
 
-    if (! PresetFiles::writeXmlFileAtomically (*element, entry.presetFile, true))
+    if (element == nullptr)
+        element = PresetFolder::createPresetXml (processor, entry.uid, entry.presetName);
+
+    element->setAttribute (PresetFolder::uidAttribute, entry.uid);
+    element->setAttribute (PresetFolder::nameAttribute, entry.presetName);
+    processor.writeParameterValues (*element);
+
+    if (! writePresetFile (*element, entry.presetFile, true))
         return false;
 
-    setCurrentPreset (entry.uid);
+    setCurrentPreset (entry.uid, entry.presetFile);
     markModifiedCheck();
     return true;
 }
@@ -344,15 +382,15 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
     const auto file = presetFolder.createNewUserFile (uniqueName);
     const auto uid = PresetFolder::createPresetUid (file.getFullPathName());
 
-    if (! PresetFolder::writePresetFile (*PresetFolder::createPresetXml (processor, uid, uniqueName), file, false))
+    if (! writePresetFile (*PresetFolder::createPresetXml (processor, uid, uniqueName), file, false))
         return false;
 
-    setCurrentPreset (uid);
+    setCurrentPreset (uid, file);
     rebuildPresetList();
     return true;
 }
 
-void PluginPresetManager::saveChangesThenSelect (int targetItemId, bool saveAsNew)
+void PluginPresetManager::saveChangesThenSelect (const PresetListEntry& target, bool saveAsNew)
 {
     auto* combo = getPresetCombo();
 
@@ -361,19 +399,15 @@ void PluginPresetManager::saveChangesThenSelect (int targetItemId, bool saveAsNe
 
     if (saveAsNew)
     {
-        FollowUp followUp;
-        PresetListEntry target;
-
-        if (targetItemId >= 1)
-            followUp = std::make_unique<AfterSaveCallback> (*this, presetList.findPresetByItemId (targetItemId, target)
-                                                                       ? target.uid : juce::String());
-
-        askUserToSavePresetAs (std::move (followUp));
+        askUserToSavePresetAs (std::make_unique<AfterSaveCallback> (*this, target));
         return;
     }
 
-    saveCurrentPreset();
-    combo->setSelectedId (targetItemId, juce::sendNotificationAsync);
+    // A save that failed has told the player; the changes and the preset stay.
+    PresetListEntry entry;
+
+    if (saveCurrentPreset() && presetList.findSamePreset (target, entry))
+        combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
 }
 
 void PluginPresetManager::askUserToDeletePreset()
@@ -384,23 +418,38 @@ void PluginPresetManager::askUserToDeletePreset()
     if (editor == nullptr || ! findCurrentPreset (entry))
         return;
 
-    FullClientDialog::show (*editor, "Delete Preset",
-                            std::make_unique<AskUserAboutDelete> (*this, processor.currentPresetUid),
-                            dialogDim);
+    FullClientDialog::show (*editor, "Delete Preset", std::make_unique<AskUserAboutDelete> (*this, entry), dialogDim);
 }
 
-bool PluginPresetManager::deletePreset (const juce::String& uid)
+bool PluginPresetManager::deletePreset (const juce::File& file)
 {
-    PresetListEntry entry;
+    PresetListEntry wanted, entry;
+    wanted.presetFile = file;
 
-    if (! presetList.findPresetByUid (uid, entry) || ! isWritableUserPreset (entry))
+    if (file == juce::File() || ! presetList.findSamePreset (wanted, entry) || ! isWritableUserPreset (entry))
         return false;
 
-    loadPresetByItemId (entry.itemId < presetList.getItemCounter() ? entry.itemId + 1 : entry.itemId - 1);
+    // The file goes first: when it cannot, nothing else has changed.
+    const auto removed = PresetFiles::removeFile (entry.presetFile);
 
-    if (entry.presetFile.deleteFile())
-        rebuildPresetList();
+    if (removed.failed())
+    {
+        tellPlayer ("Delete error!", "Unable to delete file '" + entry.presetFile.getFullPathName() + "': "
+                                         + removed.getErrorMessage());
+        return false;
+    }
 
+    // The preset after it becomes current, else the one before; files that cannot be
+    // read are stepped over.
+    PresetListEntry current;
+
+    if (findCurrentPreset (current) && current.itemId == entry.itemId)
+    {
+        const auto after = presetList.findSelectableNeighbour (entry.itemId, 1);
+        loadPresetByItemId (after > 0 ? after : presetList.findSelectableNeighbour (entry.itemId, -1));
+    }
+
+    rebuildPresetList();
     return true;
 }
 
@@ -438,9 +487,28 @@ juce::String PluginPresetManager::findFreeUid (const juce::String& uid, const ju
 
 void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
 {
+    // A drop while a dialog is open waits for it to close: the dialog's answer acts on
+    // the list it was asked about, and a preset loaded behind it would be a surprise.
+    if (auto* editor = getEditor())
+    {
+        FullClientDialog::callWhenNoDialogIsOpen (*editor, [weakThis = juce::WeakReference<PluginPresetManager> (this), paths]
+        {
+            if (weakThis != nullptr)
+                weakThis->importPresetFilesNow (paths);
+        });
+
+        return;
+    }
+
+    importPresetFilesNow (paths);
+}
+
+void PluginPresetManager::importPresetFilesNow (const juce::StringArray& paths)
+{
     const auto& uidAttribute = PresetFolder::uidAttribute;
     const auto& nameAttribute = PresetFolder::nameAttribute;
     juce::String lastWritten;
+    juce::StringArray failures;
 
     for (const auto& path : paths)
     {
@@ -469,9 +537,19 @@ void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
             node.setAttribute (uidAttribute, uid);
         }
 
-        if (PresetFolder::writePresetFile (node, target, true))
+        const auto written = PresetFiles::writePresetFile (node, target, false);
+
+        if (written.wasOk())
             lastWritten = target.getFullPathName();
+        else
+            failures.add (describeWriteFailure (target, written));
     }
+
+    // One message for the whole drop.
+    if (! failures.isEmpty())
+        tellPlayer (writeErrorTitle, failures[0] + (failures.size() > 1 ? "\n" + juce::String (failures.size() - 1)
+                                                                           + " more dropped presets could not be written either."
+                                                                         : juce::String()));
 
     if (lastWritten.isEmpty() || ! juce::File (lastWritten).existsAsFile())
         return;

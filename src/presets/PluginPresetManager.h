@@ -23,8 +23,10 @@ class PluginPresetCombo;
     keeps them all in the preset list (see PresetList), rebuilt from the folder
     whenever presets are added or removed, and shows the list in the preset selector.
 
-    The current preset is the processor's currentPresetUid, so it survives a restart.
-    The selector shows a star while the parameters differ from the current preset's
+    The current preset is the one the player picked: the processor's currentPresetUid,
+    which survives a restart, held by the file it was loaded from, since copies of a
+    preset file keep its uid (see PresetList). Every flow acts on that file. The
+    selector shows a star while the parameters differ from the current preset's
     stored values. Selecting another preset while there are changes asks first, in an
     overlay dialog over the editor; saving as, deleting and importing dropped files
     are the manager's too.
@@ -68,7 +70,9 @@ public:
     /** Loads the values of the preset with this item id and makes it current. */
     bool loadPresetByItemId (int itemId);
 
-    void setCurrentPreset (const juce::String& uid);
+    /** Makes the preset of the uid current, held by its file (none for the built-in
+        preset, or when only the uid is known). */
+    void setCurrentPreset (const juce::String& uid, const juce::File& file = {});
 
     bool canSelectPreviousPreset() const;
     bool canSelectNextPreset() const;
@@ -88,12 +92,15 @@ public:
     //==============================================================================
     // Saving, deleting and importing.
 
-    /** Saves the current user preset over its file; false when there is none or the
-        write failed (then the file keeps its old content). */
+    /** Saves the current values over the current user preset's file, which keeps
+        everything else it holds; false when there is none or the write failed. A failed write tells the player ("Write error!") and changes
+        nothing: the file keeps its old content, the preset its changes and the
+        undo history. */
     bool saveCurrentPreset();
 
     /** Asks for a name and saves the current sound as a new user preset; the
-        follow-up runs after the save (only when the user confirmed). */
+        follow-up runs after the save, only when the user confirmed and the save
+        succeeded. */
     void askUserToSavePresetAs (FollowUp followUp);
 
     /** Writes the current sound as a new preset in the "User" folder and makes it
@@ -101,20 +108,24 @@ public:
     bool saveAsNewPreset (const juce::String& name);
 
     /** The "Yes" of the save-changes question: saves the changes (as a new preset
-        when the current one is not a user preset), then selects the target. */
-    void saveChangesThenSelect (int targetItemId, bool saveAsNew);
+        when the current one is not a user preset), then, once saved, selects the
+        target. */
+    void saveChangesThenSelect (const PresetListEntry& target, bool saveAsNew);
 
     /** Asks before deleting the current preset. */
     void askUserToDeletePreset();
 
-    /** Deletes a user preset after loading its neighbour in the list; false for a
-        preset that is not a user preset or not found. */
-    bool deletePreset (const juce::String& uid);
+    /** Deletes the user preset of the file; when it was the current one, its
+        neighbour in the list is loaded. False for a preset that is not a user preset
+        or not in the list, and when the file cannot be removed: then the player is
+        told and nothing changes. */
+    bool deletePreset (const juce::File& presetFile);
 
     /** True when any of the paths has the preset extension. */
     bool isInterestedInPresetFiles (const juce::StringArray& paths) const;
 
-    /** Copies dropped preset files into the "User" folder and selects the last one. */
+    /** Copies dropped preset files into the "User" folder and selects the last one;
+        while a dialog is open over the editor, once it has closed. */
     void importPresetFiles (const juce::StringArray& paths);
 
     /** True for a preset whose file may be overwritten or deleted: a user preset
@@ -135,9 +146,22 @@ private:
 
     void tellPresetFolderFailure (const juce::String& failure);
     bool findCurrentPreset (PresetListEntry& entry) const;
+
+    /** The item id of the selectable preset before (-1) or after (1) the current one;
+        0 for none. */
+    int findCurrentPresetsNeighbour (int step) const;
+
+    /** Shows a message over the editor. */
+    void tellPlayer (const juce::String& title, const juce::String& message) const;
+
+    /** Writes a preset file; a failure is told to the player, naming the file and
+        the reason. */
+    bool writePresetFile (const juce::XmlElement& element, const juce::File& file, bool replaceExisting) const;
+
     void updateModifiedMark();
     void markModifiedCheck();
     juce::String findFreeUid (const juce::String& uid, const juce::File& target) const;
+    void importPresetFilesNow (const juce::StringArray& paths);
 
     PluginProcessor& processor;
     std::atomic<bool> modifiedCheckPending { false };

@@ -5,6 +5,9 @@
 #include "platform/SafeXmlReader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <unistd.h>
@@ -58,6 +61,22 @@ juce::String getSortName (const FolderEntry& entry)
     return entry.isDirectory ? entry.file.getFileName() : entry.file.getFileNameWithoutExtension();
 }
 
+/** The path with every link and "." or ".." resolved; empty when it cannot be. */
+juce::String resolvePath (const juce::File& file)
+{
+    char resolved[PATH_MAX] {};
+    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved)
+                                                                              : juce::String();
+}
+
+/** True for a link to a folder that is the folder it stands in, or holds it. */
+bool leadsBackUp (const juce::File& link, const juce::File& folder)
+{
+    const auto target = resolvePath (link);
+    const auto here = resolvePath (folder);
+    return target.isEmpty() || here.isEmpty() || here == target || here.startsWith (target.trimCharactersAtEnd ("/") + "/");
+}
+
 /** Ignoring case, then exact. */
 int compareNames (const juce::String& a, const juce::String& b)
 {
@@ -84,13 +103,34 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
     return out.getMemoryBlock();
 }
 
-bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
+juce::Result writePresetFile (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
 {
     removeSaveLeftovers (target.getParentDirectory());
     const auto bytes = createFileBytes (element);
 
-    return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
-                           : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
+    // The writer's failing call leaves its reason in errno (what it does after a
+    // failure, closing and removing its temporary file, succeeds and keeps it).
+    errno = 0;
+    const auto written = replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
+                                         : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
+
+    if (written)
+        return juce::Result::ok();
+
+    return juce::Result::fail (errno != 0 ? describeError (errno) : juce::String ("the file could not be written"));
+}
+
+juce::Result removeFile (const juce::File& file)
+{
+    if (::unlink (file.getFullPathName().toRawUTF8()) == 0 || errno == ENOENT)
+        return juce::Result::ok();
+
+    return juce::Result::fail (describeError (errno));
+}
+
+juce::String describeError (int errorNumber)
+{
+    return juce::String (std::strerror (errorNumber));
 }
 
 //==============================================================================
@@ -159,7 +199,7 @@ bool splitBracketNumber (const juce::String& name, juce::String& base, int& numb
 }
 
 //==============================================================================
-std::vector<FolderEntry> listFolder (const juce::File& folder)
+std::vector<FolderEntry> listFolder (const juce::File& folder, bool followFolderLinks)
 {
     std::vector<FolderEntry> entries;
     auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
@@ -177,12 +217,14 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
         const auto file = childOf (folder, juce::String::fromUTF8 (name));
         const auto kind = getPathKind (file);
 
-        // A folder counts only when it is one itself: a link to a folder is never
-        // followed, so a link loop cannot trap the scan.
+        // A link to a folder is followed only where asked, and never back up the
+        // tree, so a link loop cannot trap the scan.
         if (kind == PathKind::folder)
             entries.push_back ({ file, true });
         else if ((kind == PathKind::regularFile || kind == PathKind::symbolicLink) && isRegularFile (file))
             entries.push_back ({ file, false });
+        else if (kind == PathKind::symbolicLink && followFolderLinks && file.isDirectory() && ! leadsBackUp (file, folder))
+            entries.push_back ({ file, true });
     }
 
     ::closedir (dir);

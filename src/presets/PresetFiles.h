@@ -35,13 +35,21 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
     CR LF line ends, attributes wrapped after 60 characters. */
 juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
 
-/** Writes the element's file bytes through a temporary file in the target's folder
-    (AtomicFileWriter), so the target holds either its old or its new content at any
-    moment. With replaceExisting false an existing target is never touched and the
-    write fails. A temporary file's name never ends in the preset extension, so one
-    that a kill left behind is never listed; the next save or scan of the folder
-    removes it. */
-bool writeXmlFileAtomically (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
+/** Writes a preset file: the element's file bytes, through a temporary file in the
+    target's folder (AtomicFileWriter), so the target holds either its old or its new
+    content at any moment. With replaceExisting false an existing target is never
+    touched and the write fails. A failure gives the system's reason. A temporary
+    file's name never ends in the preset extension, so one that a kill left behind is
+    never listed; the next save or scan of the folder removes it. Every preset file
+    is written here. */
+juce::Result writePresetFile (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
+
+/** Removes a preset file (a link, not what it points to). A file that is gone
+    already counts as removed; any other failure gives the system's reason. */
+juce::Result removeFile (const juce::File& file);
+
+/** The system's text for an error number, such as "Permission denied". */
+juce::String describeError (int errorNumber);
 
 /** The text without control characters (line breaks, tabs...): how a name is shown
     on one line, and what a file name may hold of it. */
@@ -74,10 +82,13 @@ struct FolderEntry
 
 /** The sub-folders and regular files of a folder, in name order (ignoring case,
     then exact; a file by its name without the extension, so "Bass" comes before
-    "Bass(1)"), so the order is the same on every file system. A symbolic link to a
-    folder, a named pipe, a socket and a device are left out; a link to a regular
-    file counts as that file. Names that are not valid UTF-8 are left out. */
-std::vector<FolderEntry> listFolder (const juce::File& folder);
+    "Bass(1)"), so the order is the same on every file system. A named pipe, a socket
+    and a device are left out; a link to a regular file counts as that file. A link
+    to a folder is left out, unless followFolderLinks is set: then it counts as the
+    folder it leads to, except when that folder holds the listed one (or is it),
+    which would list the same folders again and again. Names that are not valid
+    UTF-8 are left out. */
+std::vector<FolderEntry> listFolder (const juce::File& folder, bool followFolderLinks = false);
 
 /** Removes the temporary files that killed saves left in the folder: those whose
     writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter). Every scan and

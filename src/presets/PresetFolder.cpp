@@ -1,13 +1,11 @@
 #include "presets/PresetFolder.h"
 
-#include "platform/PathKind.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetFiles.h"
 #include "product/KestrelonProduct.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_cryptography/juce_cryptography.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace cmn
 {
@@ -21,12 +19,6 @@ namespace
     would get other identifiers than the same paths got before. */
 const juce::String uidSalt { "Kx7#qe2Lw" };
 
-void showWriteError (const juce::File& file)
-{
-    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Write error!",
-                                                 "Unable to write file '" + file.getFileName() + "'",
-                                                 nullptr, nullptr);
-}
 } // namespace
 
 PresetFolder::PresetFolder (const juce::String& subPath)
@@ -76,20 +68,6 @@ std::unique_ptr<juce::XmlElement> PresetFolder::createPresetXml (const PluginPro
     element->setAttribute (nameAttribute, name);
     processor.writeParameterValues (*element);
     return element;
-}
-
-bool PresetFolder::writePresetFile (const juce::XmlElement& element, const juce::File& file, bool failIfExists)
-{
-    if (failIfExists && pathIsTaken (file))
-        return false;
-
-    if (PresetFiles::writeXmlFileAtomically (element, file, false))
-        return true;
-
-    if (! failIfExists)
-        showWriteError (file);
-
-    return false;
 }
 
 void PresetFolder::readPresetFile (const juce::File& file, juce::XmlElement& node)

@@ -18,9 +18,9 @@ class PluginProcessor;
     "User", and new presets always go to the "User" folder right below the preset
     folder.
 
-    Preset files come from anyone: they are read only through the safe XML reader
-    (see PresetFiles). Every write goes through a temporary file that is renamed into
-    place. Message thread only.
+    Preset files come from anyone: they are read only through the safe XML reader,
+    and written only through PresetFiles::writePresetFile, which goes through a
+    temporary file that is renamed into place. Message thread only.
 */
 class PresetFolder
 {
@@ -57,11 +57,6 @@ public:
         values. */
     static std::unique_ptr<juce::XmlElement> createPresetXml (const PluginProcessor& processor,
                                                               const juce::String& uid, const juce::String& name);
-
-    /** Writes the element to a file that does not exist yet (an existing file is never
-        replaced). A failure returns false; with failIfExists false it also shows the
-        "Write error!" message. */
-    static bool writePresetFile (const juce::XmlElement& element, const juce::File& file, bool failIfExists);
 
     /** Replaces the node with the file's root element; a file that cannot be read or
         parsed leaves the node unchanged. */

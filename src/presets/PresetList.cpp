@@ -30,9 +30,10 @@ bool isPresetNode (const juce::XmlElement& node)
 }
 
 /** The first preset node, depth first through the folders, that has the attribute
-    and satisfies the test. */
-const juce::XmlElement* findNode (const juce::XmlElement& node, const juce::String& key,
-                                  const std::function<bool (const juce::XmlElement&)>& matches)
+    and satisfies the test; const or not as the node it starts from. */
+template <typename Element>
+Element* findNode (Element& node, const juce::String& key,
+                   const std::function<bool (const juce::XmlElement&)>& matches)
 {
     for (auto* child : node.getChildIterator())
     {
@@ -50,12 +51,39 @@ const juce::XmlElement* findNode (const juce::XmlElement& node, const juce::Stri
     return nullptr;
 }
 
-const juce::XmlElement* findNodeByUid (const juce::XmlElement& root, const juce::String& uid)
+template <typename Element>
+Element* findNodeByUid (Element& root, const juce::String& uid)
 {
     return findNode (root, uidAttribute, [&uid] (const juce::XmlElement& preset)
     {
         return preset.getStringAttribute (uidAttribute) == uid;
     });
+}
+
+/** The preset node of the file; paths are compared exactly, as the file system does. */
+template <typename Element>
+Element* findNodeByFile (Element& root, const juce::String& path)
+{
+    return findNode (root, PresetList::fileAttribute, [&path] (const juce::XmlElement& preset)
+    {
+        return preset.getStringAttribute (PresetList::fileAttribute) == path;
+    });
+}
+
+/** The current preset's node: the picked file while it still holds the current uid,
+    else (no file known) the first node with the uid. */
+template <typename Element>
+Element* findCurrentNodeIn (Element& root, const juce::String& currentUid,
+                            const juce::String& fileUid, const juce::String& filePath)
+{
+    if (currentUid.isEmpty())
+        return nullptr;
+
+    if (filePath.isEmpty() || fileUid != currentUid)
+        return findNodeByUid (root, currentUid);
+
+    auto* node = findNodeByFile (root, filePath);
+    return node != nullptr && node->getStringAttribute (uidAttribute) == currentUid ? node : nullptr;
 }
 } // namespace
 
@@ -97,14 +125,16 @@ void PresetList::appendDefaultPreset()
 
 void PresetList::scanFolder (juce::XmlElement& node, const juce::File& folder, bool isUser, int depth)
 {
-    // The scan reads entries in name order, never follows a link to a folder and
-    // stops at a fixed depth, so its numbering is the same everywhere and it ends.
+    // The scan reads entries in name order, follows links to folders only for the
+    // preset folder's own folders (User may live on another disk) and never back up
+    // the tree, and stops at a fixed depth, so its numbering is the same everywhere
+    // and it ends.
     if (depth > PresetFiles::maxFolderDepth)
         return;
 
     PresetFiles::removeSaveLeftovers (folder);
 
-    for (const auto& entry : PresetFiles::listFolder (folder))
+    for (const auto& entry : PresetFiles::listFolder (folder, depth == 1))
     {
         const auto name = entry.file.getFileName();
 
@@ -158,12 +188,46 @@ bool PresetList::findPresetByFile (const juce::String& path, PresetListEntry& en
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return false;
 
-    const auto* found = findNode (root, fileAttribute, [&path] (const juce::XmlElement& preset)
-    {
-        return preset.getStringAttribute (fileAttribute).equalsIgnoreCase (path);
-    });
+    return readEntry (findNodeByFile (root, path), entry);
+}
 
-    return readEntry (found, entry);
+bool PresetList::findSamePreset (const PresetListEntry& wanted, PresetListEntry& entry) const
+{
+    if (wanted.presetFile == juce::File())
+        return findPresetByUid (wanted.uid, entry);
+
+    return readEntry (findNodeByFile (root, wanted.presetFile.getFullPathName()), entry);
+}
+
+int PresetList::findSelectableNeighbour (int itemId, int step) const
+{
+    for (auto id = itemId + step; id >= 1 && id <= itemCounter; id += step)
+        if (const auto* node = findPresetNode (id); node != nullptr && node->hasAttribute (uidAttribute))
+            return id;
+
+    return 0;
+}
+
+//==============================================================================
+void PresetList::setCurrentPresetFile (const juce::String& uid, const juce::File& file)
+{
+    currentFileUid = uid;
+    currentFilePath = file == juce::File() ? juce::String() : file.getFullPathName();
+}
+
+const juce::XmlElement* PresetList::findCurrentNode() const
+{
+    return findCurrentNodeIn (root, processor.currentPresetUid, currentFileUid, currentFilePath);
+}
+
+juce::XmlElement* PresetList::findCurrentNode()
+{
+    return findCurrentNodeIn (root, processor.currentPresetUid, currentFileUid, currentFilePath);
+}
+
+bool PresetList::findCurrentPreset (PresetListEntry& entry) const
+{
+    return readEntry (findCurrentNode(), entry);
 }
 
 bool PresetList::readEntry (const juce::XmlElement* node, PresetListEntry& entry) const
@@ -179,7 +243,7 @@ bool PresetList::readEntry (const juce::XmlElement* node, PresetListEntry& entry
     entry.presetFile = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     entry.isUser = node->getBoolAttribute (isUserAttribute);
-    entry.modified = entry.uid == processor.currentPresetUid && ! processor.matchesParameterValues (*node);
+    entry.modified = node == findCurrentNode() && ! processor.matchesParameterValues (*node);
     return true;
 }
 
@@ -216,13 +280,12 @@ juce::String PresetList::makeUniquePresetName (const juce::String& name) const
 
 bool PresetList::storeCurrentValues()
 {
-    const auto* found = findNodeByUid (root, processor.currentPresetUid);
+    auto* current = findCurrentNode();
 
-    if (found == nullptr)
+    if (current == nullptr)
         return false;
 
-    // The node was found inside the list, which this function may change.
-    processor.writeParameterValues (*const_cast<juce::XmlElement*> (found));
+    processor.writeParameterValues (*current);
     return true;
 }
 
@@ -232,14 +295,13 @@ void PresetList::fillSelector (juce::ComboBox& selector) const
     selector.clear (juce::dontSendNotification);
 
     int added = 0;
-    int selected = 0;
-    fillMenu (root, selector, added, selected);
+    fillMenu (root, selector, added);
 
-    if (selected > 0)
-        selector.setSelectedId (selected, juce::dontSendNotification);
+    if (const auto* current = findCurrentNode())
+        selector.setSelectedId (current->getIntAttribute (itemIdAttribute), juce::dontSendNotification);
 }
 
-void PresetList::fillMenu (const juce::XmlElement& node, juce::ComboBox& selector, int& added, int& selected) const
+void PresetList::fillMenu (const juce::XmlElement& node, juce::ComboBox& selector, int& added) const
 {
     for (auto* child : node.getChildIterator())
     {
@@ -255,13 +317,8 @@ void PresetList::fillMenu (const juce::XmlElement& node, juce::ComboBox& selecto
             if (text.isEmpty())
                 text = "(Unnamed preset)";
 
-            const auto id = child->getIntAttribute (itemIdAttribute);
             ++added;
-
-            if (child->getStringAttribute (uidAttribute) == processor.currentPresetUid)
-                selected = id;
-
-            selector.addItem (text, id);
+            selector.addItem (text, child->getIntAttribute (itemIdAttribute));
         }
         else if (child->getNumChildElements() > 0)
         {
@@ -269,7 +326,7 @@ void PresetList::fillMenu (const juce::XmlElement& node, juce::ComboBox& selecto
                 selector.addSeparator();
 
             selector.addSectionHeading (child->getTagName());
-            fillMenu (*child, selector, added, selected);
+            fillMenu (*child, selector, added);
         }
     }
 }

@@ -30,8 +30,12 @@ struct PresetListEntry
     folder's name. The walks go through the folders and never look inside a preset
     node, whose content comes from its file.
 
-    The processor tells which preset is current and whether the parameters differ from
-    it. Message thread only.
+    The current preset is the processor's currentPresetUid, held by the file the player
+    picked: copies of a preset file keep its uid, so several files may hold the same
+    one, and the uid alone would name the first of them. Without a file (the built-in
+    preset, or a uid restored at start) the first preset with the uid is current. The
+    processor tells whether the parameters differ from the current preset.
+    Message thread only.
 */
 class PresetList
 {
@@ -57,9 +61,29 @@ public:
     juce::String getPresetNodeTag() const;
 
     //==============================================================================
+    /** Remembers the file of the current preset, which holds the uid (none for the
+        built-in preset). It counts for as long as the processor's currentPresetUid is
+        that uid. */
+    void setCurrentPresetFile (const juce::String& uid, const juce::File& file);
+
+    /** The current preset, when it is in the list. */
+    bool findCurrentPreset (PresetListEntry& entry) const;
+
+    //==============================================================================
     bool findPresetByUid (const juce::String& uid, PresetListEntry& entry) const;
     bool findPresetByItemId (int itemId, PresetListEntry& entry) const;
+
+    /** The preset of an existing file; paths are compared exactly. */
     bool findPresetByFile (const juce::String& path, PresetListEntry& entry) const;
+
+    /** The preset an entry read earlier names, also after a rebuild: the one of the
+        same file, or for the built-in preset the one of the same uid. */
+    bool findSamePreset (const PresetListEntry& wanted, PresetListEntry& entry) const;
+
+    /** The item id of the nearest preset after (step 1) or before (step -1) the item
+        id that can be selected: one with a uid, so listed in the selector; 0 when
+        there is none. A file that cannot be read is stepped over. */
+    int findSelectableNeighbour (int itemId, int step) const;
 
     /** The node of the preset with this item id, which holds its stored values; null
         when there is none. */
@@ -83,12 +107,20 @@ private:
 
     void appendDefaultPreset();
     void scanFolder (juce::XmlElement& node, const juce::File& folder, bool isUser, int depth);
-    void fillMenu (const juce::XmlElement& node, juce::ComboBox& selector, int& added, int& selected) const;
+    void fillMenu (const juce::XmlElement& node, juce::ComboBox& selector, int& added) const;
     bool readEntry (const juce::XmlElement* node, PresetListEntry& entry) const;
+
+    /** The node of the current preset, or null. */
+    const juce::XmlElement* findCurrentNode() const;
+    juce::XmlElement* findCurrentNode();
 
     const PluginProcessor& processor;
     juce::XmlElement root;
     int itemCounter = 0;
+
+    // The current preset's file, and the uid it held when it was picked.
+    juce::String currentFileUid;
+    juce::String currentFilePath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetList)
 };

@@ -12,7 +12,7 @@
 namespace
 {
 using kestrelon::test::numModalComponents;
-using kestrelon::test::runMessageLoopFor;
+using kestrelon::test::runPostedMessages;
 using kestrelon::test::runMessageLoopUntil;
 using Rect = juce::Rectangle<int>;
 using Layout = cmn::PluginToolbar::Layout;
@@ -67,7 +67,7 @@ protected:
     cmn::PluginToolbar& toolbar()   { return *editor->getToolbar(); }
 
     /** Lets the posted first enabling pass and any change messages run. */
-    void settle()                   { runMessageLoopFor (30); }
+    void settle()                   { runPostedMessages(); }
 };
 
 TEST_F (Toolbar, SpansTheTopOfTheEditor)

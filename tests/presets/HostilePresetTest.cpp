@@ -173,7 +173,7 @@ TEST_P (HostilePresetTest, TheScanAndTheImportLoadNothingHarmfulAndTheOthersStil
     if (cmn::pathIsTaken (bad))
     {
         manager().importPresetFiles ({ bad.getFullPathName() });
-        kestrelon::test::runMessageLoopFor (30);
+        settle();
 
         // Whatever was written is a small, readable preset without the hostile content.
         for (const auto& file : presetFolder.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*"))
@@ -223,7 +223,7 @@ TEST_F (PresetValuesTest, NumbersThatAreNotFiniteAreMissingAndTheRestAreClamped)
 {
     for (unsigned i = 0;; ++i)
     {
-        PresetFiles::writeXmlFileAtomically ((i & 1) != 0 ? b : a, target, true);
+        PresetFiles::writePresetFile ((i & 1) != 0 ? b : a, target, true);
         const char done = 1;
         [[maybe_unused]] const auto written = ::write (doneFd, &done, 1);
     }
@@ -255,7 +255,7 @@ TEST (PresetSaveCrash, AKilledSaveLeavesTheOldOrTheNewFileNeverAHalfOne)
     newValues.setAttribute ("drive", "0.75");
     oldValues.setAttribute ("padding", juce::String::repeatedString ("o", 200000));
     newValues.setAttribute ("padding", juce::String::repeatedString ("n", 200000));
-    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (oldValues, target, true));
+    ASSERT_TRUE (PresetFiles::writePresetFile (oldValues, target, true).wasOk());
 
     std::mt19937 random (7);
     std::uniform_int_distribution<int> delayMicroseconds (0, 20000);

@@ -51,7 +51,7 @@ TEST_F (PresetDialogsTest, SizesTextsAndButtonBounds)
 {
     PluginPresetManager::AskUserAboutPresetName name (manager(), "Proposed", nullptr);
     PluginPresetManager::AskUserAboutSaveChanges changes (manager(), 2, true);
-    PluginPresetManager::AskUserAboutDelete question (manager(), "{U}");
+    PluginPresetManager::AskUserAboutDelete question (manager(), entryOf ("{U}"));
 
     EXPECT_EQ (name.getBounds(), juce::Rectangle<int> (0, 0, 400, 180));
     EXPECT_EQ (childBounds (name, buttonText),
@@ -72,13 +72,13 @@ TEST_F (PresetDialogsTest, SizesTextsAndButtonBounds)
     EXPECT_EQ (childBounds (question, buttonText),
                (Bounds { { "Ok", { 96, 146, 129, 24 } }, { "Cancel", { 268, 146, 129, 24 } } }));
     EXPECT_EQ (question.getQuestion(), "Do you want to delete preset 'A rather long preset name'?");
-    EXPECT_EQ (PluginPresetManager::AskUserAboutDelete (manager(), "{NONE}").getQuestion(),
+    EXPECT_EQ (PluginPresetManager::AskUserAboutDelete (manager(), cmn::PresetListEntry {}).getQuestion(),
                "Do you want to delete preset ''?");
 }
 
 TEST_F (PresetDialogsTest, TheQuestionsDrawTheTealIconAndTheNameDialogItsBackground)
 {
-    PluginPresetManager::AskUserAboutDelete question (manager(), "{U}");
+    PluginPresetManager::AskUserAboutDelete question (manager(), entryOf ("{U}"));
     const auto image = question.createComponentSnapshot (question.getLocalBounds(), true, 1.0f);
 
     // The disc's rim is teal at alpha 0x66 over the background; its corner is plain.

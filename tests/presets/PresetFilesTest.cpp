@@ -40,7 +40,7 @@ TEST_F (PresetFileTest, SavedFileBytesAreTheDeclarationAnEmptyLineAndTheWrappedE
     const auto element = PresetFolder::createPresetXml (processor, "{04C6D348-F041-D486-003F-DD970C58DE41}",
                                                         juce::CharPointer_UTF8 ("Bass & <Amp> \"\xc3\xa9\""));
     const auto file = presetFolder.getChildFile ("Exact.kstl_preset");
-    ASSERT_TRUE (PresetFolder::writePresetFile (*element, file, true));
+    ASSERT_TRUE (PresetFiles::writePresetFile (*element, file, false).wasOk());
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
@@ -59,7 +59,7 @@ TEST_F (PresetFileTest, WritingNeverReplacesAnExistingFile)
     const auto file = writeText ("Taken.kstl_preset", "keep me");
     const auto element = PresetFolder::createPresetXml (processor, "{U}", "New");
 
-    EXPECT_FALSE (PresetFolder::writePresetFile (*element, file, true));
+    EXPECT_EQ (PresetFiles::writePresetFile (*element, file, false).getErrorMessage(), "File exists");
     EXPECT_EQ (file.loadFileAsString(), "keep me");
     EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
@@ -232,11 +232,11 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
     juce::XmlElement element ("Vexmora-Kestrelon");
     element.setAttribute ("drive", 0.5);
 
-    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, target, false));
-    EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, target, false));   // taken: never replaced
+    ASSERT_TRUE (PresetFiles::writePresetFile (element, target, false).wasOk());
+    EXPECT_FALSE (PresetFiles::writePresetFile (element, target, false).wasOk());   // taken: never replaced
 
     element.setAttribute ("drive", 0.25);
-    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, target, true));
+    ASSERT_TRUE (PresetFiles::writePresetFile (element, target, true).wasOk());
 
     const auto read = cmn::SafeXmlReader::parseFile (target);
     ASSERT_NE (read, nullptr);
@@ -247,11 +247,12 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
     const auto longTarget = PresetFiles::createNonexistentFile (folder, juce::String::repeatedString (
                                                                     juce::CharPointer_UTF8 ("\xc3\xa9"), 300), ".kstl_preset");
     EXPECT_GT (longTarget.getFileName().getNumBytesAsUTF8(), 230u);
-    EXPECT_TRUE (PresetFiles::writeXmlFileAtomically (element, longTarget, false));
+    EXPECT_TRUE (PresetFiles::writePresetFile (element, longTarget, false).wasOk());
     EXPECT_TRUE (longTarget.existsAsFile());
 
-    // A folder that is gone fails cleanly.
-    EXPECT_FALSE (PresetFiles::writeXmlFileAtomically (element, folder.getChildFile ("none/x.kstl_preset"), true));
+    // A folder that is gone fails cleanly, and says why.
+    EXPECT_EQ (PresetFiles::writePresetFile (element, folder.getChildFile ("none/x.kstl_preset"), true).getErrorMessage(),
+               "No such file or directory");
 }
 //==============================================================================
 TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolders)
@@ -317,7 +318,7 @@ TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSa
     // A save into the folder, without a scan.
     const auto goneAgain = leftover (user, gone);
     juce::XmlElement element ("Vexmora-Kestrelon");
-    ASSERT_TRUE (PresetFiles::writeXmlFileAtomically (element, user.getChildFile ("Bass.kstl_preset"), true));
+    ASSERT_TRUE (PresetFiles::writePresetFile (element, user.getChildFile ("Bass.kstl_preset"), true).wasOk());
     EXPECT_FALSE (goneAgain.exists());
     EXPECT_TRUE (running.exists());
 }

@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "editor/PluginToolbar.h"
+#include "platform/SafeXmlReader.h"
 #include "presets/PluginPresetCombo.h"
 #include "presets/PluginPresetManager.h"
 #include "presets/PresetList.h"
@@ -9,11 +10,14 @@
 #include "support/ModalComponents.h"
 #include "support/ScopedDocumentsDir.h"
 #include "ui/FullClientDialog.h"
+#include "ui/MessageDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace kestrelon::test
 {
@@ -93,6 +97,20 @@ protected:
         return parameter (id).getValue();
     }
 
+    /** Turns "drive" away from the current preset and waits for the star. */
+    void modify (float drive)
+    {
+        setParameter ("drive", drive);
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return combo()->modified; }));
+    }
+
+    /** The file's "drive" value; NaN when it cannot be read. */
+    static float storedDrive (const juce::File& file)
+    {
+        const auto xml = cmn::SafeXmlReader::parseFile (file);
+        return xml != nullptr ? (float) xml->getDoubleAttribute ("drive") : std::nanf ("");
+    }
+
     cmn::PresetListEntry entryOf (const juce::String& uid) const
     {
         cmn::PresetListEntry entry;
@@ -103,7 +121,7 @@ protected:
     /** Lets posted actions and asynchronous notifications run. */
     static void settle()
     {
-        runMessageLoopFor (30);
+        runPostedMessages();
     }
 
     /** The content of the dialog open over the editor, if any, of the given class. */
@@ -116,6 +134,21 @@ protected:
                     return content;
 
         return nullptr;
+    }
+
+    /** Waits for the message the program shows over the editor and closes it; its
+        title and text, both empty when none came. */
+    std::pair<juce::String, juce::String> waitForMessage()
+    {
+        cmn::MessageDialog* message = nullptr;
+
+        if (! runMessageLoopUntil ([this, &message] { return (message = openDialog<cmn::MessageDialog>()) != nullptr; }))
+            return {};
+
+        auto result = std::make_pair (message->getParentComponent()->getName(), message->getMessageText());
+        cmn::closeEnclosingDialog (*message);
+        runMessageLoopUntilNoneIsModal();
+        return result;
     }
 
     /** Clicks the dialog content's button with this text. */

@@ -3,9 +3,12 @@
 #include "editor/DesktopEvents.h"
 #include "presets/AskUserAboutDelete.h"
 #include "support/Screenshot.h"
+#include "support/TemporaryFolder.h"
 #include "ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -137,7 +140,7 @@ TEST_F (PresetListTest, NamesShowOnOneLineWithoutControlCharactersAndTheFilesKee
     EXPECT_EQ (combo()->getText(), "TwoLines");
 
     EXPECT_EQ (entryOf ("{TWO}").presetName, "Two\nLines");
-    EXPECT_EQ (cmn::PluginPresetManager::AskUserAboutDelete (manager(), "{TWO}").getQuestion(),
+    EXPECT_EQ (cmn::PluginPresetManager::AskUserAboutDelete (manager(), entryOf ("{TWO}")).getQuestion(),
                "Do you want to delete preset 'TwoLines'?");
 }
 
@@ -157,12 +160,91 @@ TEST_F (PresetListTest, FindersRejectAtOnceAndTheFirstOfTwoEqualUidsWins)
     EXPECT_FALSE (presetList().findPresetByItemId (presetList().getItemCounter() + 1, entry));
     EXPECT_TRUE (presetList().findPresetByItemId (presetList().getItemCounter(), entry));
 
-    // Files are found ignoring case, but only while they exist.
+    // Files are found only while they exist.
     EXPECT_TRUE (presetList().findPresetByFile (second.getFullPathName(), entry));
     EXPECT_EQ (entry.presetName, "Second");
     ASSERT_TRUE (second.deleteFile());
     EXPECT_FALSE (presetList().findPresetByFile (second.getFullPathName(), entry));
     EXPECT_FALSE (presetList().findPresetByFile ("", entry));
+}
+
+// On Linux two names that differ in case are two files.
+TEST_F (PresetListTest, FilesAreFoundByTheirExactPath)
+{
+    const auto upper = writePreset ("User/BASS.kstl_preset", "Other", "{OTHER}");
+    const auto lower = writePreset ("User/Bass.kstl_preset", "Bass", "{BASS}");
+    openEditor();
+
+    cmn::PresetListEntry entry;
+    ASSERT_TRUE (presetList().findPresetByFile (lower.getFullPathName(), entry));
+    EXPECT_EQ (entry.presetName, "Bass");
+    ASSERT_TRUE (presetList().findPresetByFile (upper.getFullPathName(), entry));
+    EXPECT_EQ (entry.presetName, "Other");
+    EXPECT_FALSE (presetList().findPresetByFile (presetFolder.getChildFile ("User/bass.kstl_preset").getFullPathName(), entry));
+}
+
+// Presets kept on another disk or in a synced folder: the preset folder's own
+// folders may be links, and are listed as the folders they lead to, so what Save As
+// writes there shows in the list. Links further down, and links that lead back to
+// the preset folder or above it, are not followed.
+TEST_F (PresetListTest, TopFoldersThatAreLinksAreListedAndSaveAsLandsInThem)
+{
+    const kestrelon::test::TemporaryFolder elsewhere;
+    ASSERT_TRUE (elsewhere.getFile().getChildFile ("Mine.kstl_preset")
+                     .replaceWithText ("<p uid=\"{LINKED}\" preset_name=\"Mine\"/>"));
+
+    const auto link = [] (const juce::File& target, const juce::File& at)
+    {
+        at.getParentDirectory().createDirectory();
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+    };
+
+    link (elsewhere.getFile(), presetFolder.getChildFile ("User"));
+    link (presetFolder, presetFolder.getChildFile ("Self"));
+    link (presetFolder.getParentDirectory(), presetFolder.getChildFile ("Up"));
+    link (elsewhere.getFile(), presetFolder.getChildFile ("Deep/Link"));
+    openEditor();
+
+    const auto entry = entryOf ("{LINKED}");
+    ASSERT_GT (entry.itemId, 0);
+    EXPECT_EQ (entry.presetFile, presetFolder.getChildFile ("User/Mine.kstl_preset"));
+    EXPECT_TRUE (entry.isUser);
+    EXPECT_EQ (presetList().getItemCounter(), 2) << "a link was followed below the top or back up";
+
+    ASSERT_TRUE (manager().saveAsNewPreset ("New"));
+    EXPECT_TRUE (elsewhere.getFile().getChildFile ("New.kstl_preset").existsAsFile());
+    EXPECT_EQ (entryOf (processor.currentPresetUid).presetName, "New");
+    EXPECT_EQ (combo()->getText(), "New");
+}
+
+// A file that cannot be read takes an item id but loads nothing: previous, next and
+// the neighbour a delete loads step over it.
+TEST_F (PresetListTest, SteppingPassesOverFilesThatLoadNothing)
+{
+    writePreset ("User/a.kstl_preset", "A", "{A}");
+    writeText ("User/b.kstl_preset", "not a preset");
+    writePreset ("User/c.kstl_preset", "C", "{C}");
+    writeText ("User/d.kstl_preset", "");
+    openEditor();    // default 1, A 2, b 3, C 4, d 5
+
+    const auto step = [this] (bool next, const juce::String& expected)
+    {
+        next ? manager().selectNextPreset() : manager().selectPreviousPreset();
+        kestrelon::test::runPostedMessages();
+        EXPECT_EQ (processor.currentPresetUid, expected);
+        EXPECT_EQ (combo()->getText(), entryOf (expected).presetName);
+    };
+
+    step (true, "{A}");
+    step (true, "{C}");
+    EXPECT_FALSE (manager().canSelectNextPreset());
+    step (false, "{A}");
+
+    // Deleting A loads C, the next one that loads; deleting C then loads the default.
+    EXPECT_TRUE (manager().deletePreset (presetFolder.getChildFile ("User/a.kstl_preset")));
+    EXPECT_EQ (processor.currentPresetUid, "{C}");
+    EXPECT_TRUE (manager().deletePreset (presetFolder.getChildFile ("User/c.kstl_preset")));
+    EXPECT_EQ (processor.currentPresetUid, cmn::PluginProcessor::defaultPresetUid);
 }
 
 TEST_F (PresetListTest, KnobChangesSetTheModifiedMarkAndReturningClearsIt)

@@ -7,6 +7,7 @@
 #include "presets/AskUserAboutSaveChanges.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolder.h"
+#include "presets/ReadOnlyFolder.h"
 #include "support/RecordingOpener.h"
 #include "support/TemporaryFolder.h"
 
@@ -45,19 +46,6 @@ protected:
     {
         manager().selectPreset (idOf (uid));
         ASSERT_TRUE (runMessageLoopUntil ([this, uid] { return processor.currentPresetUid == uid; }));
-    }
-
-    void modify (float drive)
-    {
-        setParameter ("drive", drive);
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return combo()->modified; }));
-    }
-
-    /** The file's "drive" value; NaN when it cannot be read. */
-    static float storedDrive (const juce::File& file)
-    {
-        const auto xml = cmn::SafeXmlReader::parseFile (file);
-        return xml != nullptr ? (float) xml->getDoubleAttribute ("drive") : std::nanf ("");
     }
 
     juce::Array<juce::File> filesIn (const juce::String& folder) const
@@ -207,6 +195,39 @@ TEST_F (PresetManagerTest, APickInThePopupAsksTheManagerNotTheSelector)
     EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
 }
 
+// After a pick in the list the selector keeps the keyboard focus; its arrow keys step
+// through the list as previous and next do, asking about unsaved changes first.
+TEST_F (PresetManagerTest, ArrowKeysInTheSelectorAskAboutChangesFirst)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    kestrelon::test::DesktopEvents events (*editor);
+    events.click (editor->getLocalPoint (combo(), combo()->getLocalBounds().getCentre()));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return kestrelon::test::numModalComponents() > 0; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! combo()->isPopupActive(); }));
+
+    cmn::PluginPresetCombo::popupMenuFinished (idOf ("{F}"), combo());    // default 1, Fat 2, Mine 3
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
+    ASSERT_TRUE (combo()->hasKeyboardFocus (false));
+
+    // Nothing changed: Down steps at once.
+    events.key (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{U}"; }));
+
+    modify (0.4f);
+    events.key (juce::KeyPress (juce::KeyPress::upKey));
+    settle();
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+
+    clickButton (*question, "No");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
+}
+
 TEST_F (PresetManagerTest, ResetToDefaultsAsksFirstAndLoadsTheProcessorsDefaults)
 {
     const auto defaultDrive = processor.defaultParameterValues.getDoubleAttribute ("drive");
@@ -243,7 +264,7 @@ TEST_F (PresetManagerTest, PreviousAndNextStopAtTheEndsAndNeedACurrentPresetInTh
 
     manager().selectPreviousPreset();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{F}"; }));
-    EXPECT_TRUE (editor->canSelectPreviousPreset());
+    EXPECT_TRUE (manager().canSelectPreviousPreset());
 
     // A current uid that is not in the list: nothing to step from, nothing asked.
     processor.currentPresetUid = "{GONE}";
@@ -293,7 +314,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheFileAndTheMark)
     ASSERT_TRUE (presetFolder.getChildFile ("User").moveFileTo (moved));
 
     EXPECT_FALSE (manager().saveCurrentPreset());
-    settle();
+    EXPECT_EQ (waitForMessage().first, "Write error!");
     EXPECT_TRUE (combo()->modified);
     EXPECT_FLOAT_EQ (storedDrive (moved.getChildFile ("u.kstl_preset")), 0.2f);
 }
@@ -349,24 +370,84 @@ TEST_F (PresetManagerTest, AFailedSaveAsSaysWriteErrorAndChangesNothing)
     EXPECT_FALSE (manager().saveAsNewPreset ("New"));
     EXPECT_EQ (processor.currentPresetUid, "{U}");
 
-    if (kestrelon::test::hasDisplay())
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (presetFolder.getChildFile ("User/New.kstl_preset").getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Not a directory")) << text;
+}
+
+enum class SaveFlow { toolbarSave, yesToTheQuestion, saveAs };
+
+struct FailedSaveCase
+{
+    const char* name;
+    const char* current;
+    SaveFlow flow;
+    const char* fileWritten;
+};
+
+class FailedSaveTest : public PresetManagerTest,
+                       public ::testing::WithParamInterface<FailedSaveCase>
+{
+};
+
+// User cannot be written: every way of saving tells the player which file failed and
+// why, and leaves the edited preset current with its edits and its undo history.
+TEST_P (FailedSaveTest, SaysWriteErrorAndKeepsThePlayerWhereTheyWere)
+{
+    const auto& c = GetParam();
+    load (c.current);
+    modify (0.4f);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.undoManager.canUndo(); }));
+    const auto userBytes = userFile.loadFileAsString();
+
+    const kestrelon::test::ReadOnlyFolder readOnly (presetFolder.getChildFile ("User"));
+
+    if (! readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    if (c.flow == SaveFlow::toolbarSave)
     {
-        juce::AlertWindow* alert = nullptr;
-        runMessageLoopUntil ([&alert]
-        {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                    alert = window;
-
-            return alert != nullptr;
-        });
-
-        ASSERT_NE (alert, nullptr);
-        EXPECT_EQ (alert->getName(), "Write error!");
-        alert->exitModalState (0);
+        editor->getToolbar()->getSavePresetButton().onClick();
+    }
+    else if (c.flow == SaveFlow::yesToTheQuestion)
+    {
+        manager().selectPreset (1);
+        auto* question = openDialog<SaveChanges>();
+        ASSERT_NE (question, nullptr);
+        clickButton (*question, "Yes");
         settle();
     }
+    else
+    {
+        manager().askUserToSavePresetAs (nullptr);
+    }
+
+    if (auto* nameDialog = openDialog<PresetName>())
+        clickButton (*nameDialog, "Ok");
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (presetFolder.getChildFile (c.fileWritten).getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Permission denied")) << text;
+
+    settle();
+    EXPECT_EQ (processor.currentPresetUid, c.current);
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_TRUE (combo()->modified);
+    EXPECT_EQ (combo()->getSelectedId(), idOf (c.current));
+    EXPECT_EQ (userFile.loadFileAsString(), userBytes);
+    EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
+    EXPECT_EQ (filesIn ("User").size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P (Flows, FailedSaveTest, ::testing::Values (
+    FailedSaveCase { "ToolbarSave", "{U}", SaveFlow::toolbarSave, "User/u.kstl_preset" },
+    FailedSaveCase { "YesOnAUserPreset", "{U}", SaveFlow::yesToTheQuestion, "User/u.kstl_preset" },
+    FailedSaveCase { "YesOnAnotherFoldersPreset", "{F}", SaveFlow::yesToTheQuestion, "User/Fat(1).kstl_preset" },
+    FailedSaveCase { "SaveAs", "{U}", SaveFlow::saveAs, "User/Mine(1).kstl_preset" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (PresetManagerTest, DeleteAsksThenLoadsTheNeighbourAcrossFolders)
 {
@@ -392,13 +473,46 @@ TEST_F (PresetManagerTest, DeleteAsksThenLoadsTheNeighbourAcrossFolders)
     ASSERT_TRUE (presetFolder.getChildFile ("Zed").deleteRecursively());
     manager().rebuildPresetList();
     load ("{U}");
-    EXPECT_TRUE (manager().deletePreset ("{U}"));
+    EXPECT_TRUE (manager().deletePreset (userFile));
     EXPECT_EQ (processor.currentPresetUid, "{F}");
 
     // Presets that are not user presets are never deleted.
-    EXPECT_FALSE (manager().deletePreset ("{F}"));
-    EXPECT_FALSE (manager().deletePreset (cmn::PluginProcessor::defaultPresetUid));
+    EXPECT_FALSE (manager().deletePreset (factoryFile));
+    EXPECT_FALSE (manager().deletePreset (juce::File()));
     EXPECT_TRUE (factoryFile.existsAsFile());
+}
+
+TEST_F (PresetManagerTest, AFailedDeleteSaysSoAndKeepsThePresetCurrentWithItsEdits)
+{
+    writePreset ("User/v.kstl_preset", "Vee", "{V}", { { "drive", "0.9" } });
+    manager().rebuildPresetList();    // default 1, Fat 2, Mine 3, Vee 4
+    load ("{U}");
+    modify (0.4f);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.undoManager.canUndo(); }));
+    const auto selected = combo()->getSelectedId();
+
+    const kestrelon::test::ReadOnlyFolder readOnly (presetFolder.getChildFile ("User"));
+
+    if (! readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    manager().askUserToDeletePreset();
+    auto* question = openDialog<DeleteQuestion>();
+    ASSERT_NE (question, nullptr);
+    clickButton (*question, "Ok");
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Delete error!");
+    EXPECT_TRUE (text.contains (userFile.getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Permission denied")) << text;
+
+    EXPECT_TRUE (userFile.existsAsFile());
+    EXPECT_EQ (processor.currentPresetUid, "{U}");
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.4f);
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_EQ (combo()->getSelectedId(), selected);
+    EXPECT_EQ (combo()->getText(), "Mine");
+    EXPECT_TRUE (combo()->modified);
 }
 
 TEST_F (PresetManagerTest, DeleteRefusesAUserFlagOutsideAUserFolder)
@@ -521,6 +635,117 @@ TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast
     settle();
     EXPECT_EQ (combo()->getText(), "");
     EXPECT_EQ (filesIn ("User").size(), 4);
+}
+
+TEST_F (PresetManagerTest, ADroppedFileBesideOneThatDiffersOnlyInCaseIsTheOneSelected)
+{
+    writePreset ("User/BASS.kstl_preset", "Other", "{OTHER}", { { "drive", "0.9" } });
+    manager().rebuildPresetList();
+
+    const TemporaryFolder dropFolder;
+    const auto dropped = dropFolder.getFile().getChildFile ("Bass.kstl_preset");
+    ASSERT_TRUE (dropped.replaceWithText ("<p uid=\"{BASS}\" preset_name=\"Bass\" drive=\"0.1\"/>"));
+    editor->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{BASS}"; }));
+    settle();
+    EXPECT_EQ (combo()->getText(), "Bass");
+    EXPECT_FLOAT_EQ (valueOf ("drive"), 0.1f);
+    EXPECT_TRUE (presetFolder.getChildFile ("User/Bass.kstl_preset").existsAsFile());
+}
+
+TEST_F (PresetManagerTest, ADropThatCannotBeWrittenSaysSoOnce)
+{
+    const TemporaryFolder dropFolder;
+    juce::StringArray dropped;
+
+    for (const auto* name : { "One", "Two", "Three" })
+    {
+        const auto file = dropFolder.getFile().getChildFile (juce::String (name) + ".kstl_preset");
+        ASSERT_TRUE (file.replaceWithText ("<p preset_name=\"" + juce::String (name) + "\"/>"));
+        dropped.add (file.getFullPathName());
+    }
+
+    const kestrelon::test::ReadOnlyFolder readOnly (presetFolder.getChildFile ("User"));
+
+    if (! readOnly.isReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    editor->filesDropped (dropped, 0, 0);
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (presetFolder.getChildFile ("User/One.kstl_preset").getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Permission denied")) << text;
+    EXPECT_TRUE (text.contains ("2 more")) << text;
+    settle();
+    EXPECT_EQ (openDialog<cmn::MessageDialog>(), nullptr) << "one message for the whole drop";
+    EXPECT_EQ (filesIn ("User").size(), 1);
+}
+
+// A file dropped while a question is open is imported once the question has been
+// answered, so the answer acts on the presets it was asked about.
+TEST_F (PresetManagerTest, ADropWhileAQuestionIsOpenWaitsForTheAnswer)
+{
+    writePreset ("User/v.kstl_preset", "Vee", "{V}", { { "drive", "0.9" } });
+    manager().rebuildPresetList();    // default 1, Fat 2, Mine 3, Vee 4
+
+    const TemporaryFolder dropFolder;
+    const auto dropped = dropFolder.getFile().getChildFile ("A.kstl_preset");
+    ASSERT_TRUE (dropped.replaceWithText ("<p uid=\"{DROP}\" preset_name=\"Aaa\" drive=\"0.6\"/>"));
+
+    load ("{U}");
+    modify (0.4f);
+    manager().selectPreset (idOf ("{V}"));
+    auto* question = openDialog<SaveChanges>();
+    ASSERT_NE (question, nullptr);
+
+    editor->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    settle();
+    EXPECT_EQ (filesIn ("User").size(), 2) << "imported behind the question";
+    EXPECT_EQ (openDialog<SaveChanges>(), question);
+
+    // "No" goes to Vee, whatever the drop does to the list afterwards.
+    clickButton (*question, "No");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return filesIn ("User").size() == 3; }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor.currentPresetUid == "{DROP}"; }));
+    EXPECT_FLOAT_EQ (storedDrive (userFile), 0.2f);
+
+    // With the delete question open, the dropped preset waits too.
+    manager().askUserToDeletePreset();
+    auto* deleteQuestion = openDialog<DeleteQuestion>();
+    ASSERT_NE (deleteQuestion, nullptr);
+    editor->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    settle();
+    EXPECT_EQ (filesIn ("User").size(), 3);
+    EXPECT_EQ (processor.currentPresetUid, "{DROP}");
+
+    clickButton (*deleteQuestion, "Cancel");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return filesIn ("User").size() == 4; }));
+}
+
+// Save writes the current values over what the file holds: attributes and elements
+// that are not the program's stay, as the drop import keeps them.
+TEST_F (PresetManagerTest, SaveKeepsWhatThePresetFileHoldsBesideTheValues)
+{
+    writeText ("User/x.kstl_preset", "<Shared uid=\"{X}\" author=\"Ann\" preset_name=\"Ex\" drive=\"0.2\">"
+                                     "<notes text=\"round\"/></Shared>");
+    manager().rebuildPresetList();
+    load ("{X}");
+    modify (0.8f);
+
+    ASSERT_TRUE (manager().saveCurrentPreset());
+
+    const auto xml = cmn::SafeXmlReader::parseFile (presetFolder.getChildFile ("User/x.kstl_preset"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Shared");
+    EXPECT_EQ (xml->getStringAttribute ("author"), "Ann");
+    EXPECT_EQ (xml->getStringAttribute ("uid"), "{X}");
+    EXPECT_EQ (xml->getStringAttribute ("preset_name"), "Ex");
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("drive"), 0.8f);
+    EXPECT_TRUE (xml->hasAttribute ("level"));
+    ASSERT_NE (xml->getChildByName ("notes"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("notes")->getStringAttribute ("text"), "round");
 }
 
 TEST_F (PresetManagerTest, ImportFindsAFreeUidWhenThePathDerivedOneIsTakenToo)
