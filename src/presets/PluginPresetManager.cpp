@@ -83,7 +83,7 @@ PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
 
-    rebuildPresetList();
+    restoreCurrentPreset();
 }
 
 PluginPresetManager::~PluginPresetManager()
@@ -104,6 +104,26 @@ juce::String PluginPresetManager::getDefaultSubPath()
 }
 
 //==============================================================================
+void PluginPresetManager::restoreCurrentPreset()
+{
+    // The restored state names the preset's file as well as its uid. The file comes
+    // first, since copies of a preset share its uid; the uid alone counts only when
+    // that file is gone or holds another preset now.
+    const auto& path = processor.currentPresetFile;
+    presetList.setCurrentPresetFile (processor.currentPresetUid,
+                                     juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    rebuildPresetList();
+
+    if (PresetListEntry entry; path.isEmpty() || findCurrentPreset (entry))
+        return;
+
+    processor.currentPresetFile = {};
+    presetList.setCurrentPresetFile (processor.currentPresetUid, {});
+
+    if (auto* combo = getPresetCombo())
+        presetList.fillSelector (*combo);
+}
+
 void PluginPresetManager::rebuildPresetList()
 {
     if (! presetFolder.getFolder().isDirectory())
@@ -172,6 +192,7 @@ void PluginPresetManager::setCurrentPreset (const juce::String& uid, const juce:
     const auto hadCurrent = findCurrentPreset (before);
 
     processor.currentPresetUid = uid;
+    processor.currentPresetFile = file == juce::File() ? juce::String() : file.getFullPathName();
     presetList.setCurrentPresetFile (uid, file);
 
     // The same preset again: its stored values become the current ones.

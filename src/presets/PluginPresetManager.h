@@ -23,9 +23,9 @@ class PluginPresetCombo;
     keeps them all in the preset list (see PresetList), rebuilt from the folder
     whenever presets are added or removed, and shows the list in the preset selector.
 
-    The current preset is the one the player picked: the processor's currentPresetUid,
-    which survives a restart, held by the file it was loaded from, since copies of a
-    preset file keep its uid (see PresetList). Every flow acts on that file. The
+    The current preset is the one the player picked: the processor's currentPresetUid
+    and currentPresetFile, the file it was loaded from, since copies of a preset file
+    keep its uid (see PresetList); both survive a restart. Every flow acts on that file. The
     selector shows a star while the parameters differ from the current preset's
     stored values. Selecting another preset while there are changes asks first, in an
     overlay dialog over the editor; saving as, deleting and importing dropped files
@@ -145,6 +145,10 @@ private:
     PluginPresetCombo* getPresetCombo() const noexcept;
 
     void tellPresetFolderFailure (const juce::String& failure);
+
+    /** Builds the list with the processor's current preset, found by its file first. */
+    void restoreCurrentPreset();
+
     bool findCurrentPreset (PresetListEntry& entry) const;
 
     /** The item id of the selectable preset before (-1) or after (1) the current one;

@@ -31,6 +31,7 @@ const juce::Identifier parameterValueAttribute { "value" };
 constexpr juce::uint32 stateMagicNumber = 0x21324356;
 constexpr int stateHeaderSize = 8;
 const juce::Identifier presetUidAttribute { "preset_uid" };
+const juce::Identifier presetFileAttribute { "preset_file" };
 const juce::Identifier editorWidthAttribute { "wnd.x" };
 const juce::Identifier editorHeightAttribute { "wnd.y" };
 const juce::Identifier panelCentreXAttribute { "ctrl.x" };
@@ -458,6 +459,10 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     other->setAttribute (panelCentreXAttribute, (double) controlPanelCentre.x);
     other->setAttribute (panelCentreYAttribute, (double) controlPanelCentre.y);
 
+    // After the attributes that were always there, so older readers see what they know.
+    if (currentPresetFile.isNotEmpty())
+        other->setAttribute (presetFileAttribute, currentPresetFile);
+
     copyXmlToBinary (state, destData);
 }
 
@@ -507,6 +512,7 @@ juce::ValueTree PluginProcessor::buildParameterState (const juce::XmlElement& pa
 void PluginProcessor::restoreOtherState (const juce::XmlElement& otherState)
 {
     currentPresetUid = otherState.getStringAttribute (presetUidAttribute);
+    currentPresetFile = otherState.getStringAttribute (presetFileAttribute);
 
     // An editor size only counts as a pair of known sizes; the editor raises it to its
     // minimum, and it never exceeds the editor's maximum. Read as numbers of any size:

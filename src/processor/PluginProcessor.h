@@ -157,6 +157,10 @@ public:
     /** The identifier of the loaded preset. */
     juce::String currentPresetUid { defaultPresetUid };
 
+    /** The full path of the file the loaded preset came from; empty for the built-in
+        preset. Copies of a preset file share its uid, so this tells which one it is. */
+    juce::String currentPresetFile;
+
     //==============================================================================
     // Spectrum feed.
 

@@ -393,6 +393,9 @@ TEST (MainMenuEntries, AFolderTheOpenerFailsOnIsToldOnce)
 // with an error, is missing, or the folder cannot be made.
 TEST (MainMenuEntries, EachCauseOfAFailedFolderOpeningIsTold)
 {
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";   // the message's closing is animated
+
     const kestrelon::test::ScopedDocumentsDir documents;
     const kestrelon::test::FakeXdgOpen fake;
 

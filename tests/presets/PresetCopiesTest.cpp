@@ -161,4 +161,36 @@ TEST_F (PresetCopiesTest, YesToTheQuestionSavesThePickedCopy)
     EXPECT_FLOAT_EQ (storedDrive (copy), 0.95f);
     expectOthersUnchanged ("User/Charlie (copy).kstl_preset");
 }
+
+// The state kept at quit brings back the copy that was picked, not the first file
+// with its uid; only when that file has gone does the uid alone find the preset (which
+// then shows the star: the sound is still the removed copy's).
+TEST_F (PresetCopiesTest, ARestartRestoresThePickedFileFirstAndItsUidSecond)
+{
+    struct Case { const char* picked; bool removedBeforeRestart; const char* expected; };
+
+    for (const auto& c : { Case { "User backup/Bravo.kstl_preset", false, "User backup/Bravo.kstl_preset" },
+                           Case { "User/Charlie (copy).kstl_preset", false, "User/Charlie (copy).kstl_preset" },
+                           Case { "User/Charlie (copy).kstl_preset", true, "User/Charlie.kstl_preset" } })
+    {
+        pick (fileOf (c.picked));
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        editor.reset();
+        processor.currentPresetUid = cmn::PluginProcessor::defaultPresetUid;
+        processor.currentPresetFile = {};
+
+        if (c.removedBeforeRestart)
+            ASSERT_TRUE (fileOf (c.picked).deleteFile());
+
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        openEditor();
+        runPostedMessages();
+
+        EXPECT_EQ (combo()->getSelectedId(), entryOfFile (fileOf (c.expected)).itemId) << c.picked;
+        EXPECT_EQ (manager().isCurrentPresetUser(), juce::String (c.expected).startsWith ("User/")) << c.picked;
+        EXPECT_EQ (manager().isCurrentPresetModified(), c.removedBeforeRestart) << "the sound is the copy's";
+    }
+}
 } // namespace
