@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 namespace
 {
 using kestrelon::test::ProbeProcessor;
