@@ -4,7 +4,8 @@
 // block into the work buffer, in both cases, so the two differ only by the processing.
 //
 // The processor is prepared as the program prepares it, so both spectrum analysers'
-// threads run and every block is fed to them: the feed's cost is in the figures.
+// threads run and every block is fed to them, and each level measurer has a reader, as
+// the window's two meters are: the feed's and the metering's cost are in the figures.
 //
 // Counters: time_per_sample is the CPU time per stereo sample (both channels), x_realtime
 // the seconds of audio processed per second of CPU. scripts/bench.sh prints them as a
@@ -98,6 +99,10 @@ void processBlock (benchmark::State& state, float overdrive, KestrelonProcessor:
     processor.handleUpdateNowIfNeeded();
     processor.prepareToPlay (sampleRate, blockSize);
 
+    cmn::LevelMeasurer::Client inputMeter, outputMeter;
+    processor.inputLevelMeasurer->addClient (inputMeter);
+    processor.outputLevelMeasurer->addClient (outputMeter);
+
     juce::AudioBuffer<float> work (2, blockSize);
     juce::MidiBuffer midi;
     auto position = 0;
@@ -111,6 +116,8 @@ void processBlock (benchmark::State& state, float overdrive, KestrelonProcessor:
     }
 
     setCounters (state, blockSize);
+    processor.inputLevelMeasurer->removeClient (inputMeter);
+    processor.outputLevelMeasurer->removeClient (outputMeter);
     processor.releaseResources();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrelon under AddressSanitizer + UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, then runs every test (the threaded ones in both).
+# under ThreadSanitizer, then runs every test in the first, and every test but the
+# end-to-end ones (which run the program in processes of its own) in the second.
 # KESTRELON_JOBS: compile jobs and tests run at once (default: the number of CPUs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +19,9 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/asan -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DKESTRELON_SANITIZERS=thread -DKESTRELON_ONLY_THREADED_TESTS=ON \
-      -DKESTRELON_BUILD_BENCH=OFF
+      -DKESTRELON_SANITIZERS=thread -DKESTRELON_ONLY_THREADED_TESTS=OFF \
+      -DKESTRELON_E2E_TESTS=OFF -DKESTRELON_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs"
 
 scripts/with-display.sh ctest --test-dir build/asan --output-on-failure -j "$jobs"
-scripts/with-display.sh ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
+scripts/with-display.sh ctest --test-dir build/tsan --output-on-failure -j "$jobs"

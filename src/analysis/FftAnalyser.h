@@ -2,6 +2,7 @@
 
 #include "analysis/AnalyserStarveRule.h"
 #include "analysis/FftImpl.h"
+#include "analysis/WakeUpSignal.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -19,13 +20,15 @@
     thread ("Freq-FftAnalyser") windows 4096-sample frames at 50 % overlap, transforms
     them and averages the last four magnitude spectra. The thread is woken only by the
     push that completes a frame, so the audio thread signals once per hop and makes no
-    system call in the blocks in between. When the audio stops, the thread feeds itself
-    silence so the displayed spectrum falls to the floor instead of freezing; it waits
-    for that a hop plus a block longer than audio arriving in time can take
+    system call in the blocks in between; the signal is a semaphore post, which locks
+    nothing the analyser's thread could hold. When the audio stops, the thread feeds
+    itself silence so the displayed spectrum falls to the floor instead of freezing; it
+    waits for that a hop plus a block longer than audio arriving in time can take
     (AnalyserStarveRule), on the system's clock or one set with setClock.
 
-    Threads: pushSamples on the audio thread (never waits); prepare, stopThread and the
-    path building on the owner's threads; everything else on the analyser thread.
+    Threads: pushSamples on the audio thread (never waits: it only tries the ring's
+    writer lock); prepare, stopThread and the path building on the owner's threads;
+    everything else on the analyser thread.
 */
 template <typename SampleType>
 class FftAnalyser  : public juce::Thread,
@@ -97,7 +100,7 @@ private:
     void computeFrame();
     void feedSilenceOrWait();
 
-    juce::WaitableEvent wakeUp;                 // auto-reset; signalled by the push that completes a frame
+    WakeUpSignal wakeUp;                        // signalled by the push that completes a frame
     juce::CriticalSection lock;                 // the averaged spectrum, its sample rate and the frame time
     float sampleRate = 0.0f;
     FftImpl fft;

@@ -12,6 +12,9 @@
 
 #include <immintrin.h>
 
+// Not used here: these are the standard headers that FftWide.h includes, taken in first
+// at global scope, so that inside the namespace below their include guards keep them
+// out (the standard library declared inside fft_avx2 would not be the standard library).
 #include <alloca.h>
 #include <cstdint>
 #include <cstring>

@@ -25,7 +25,7 @@ class PluginEditor;
     marked by a thin line.
 
     Message thread only; the only thing shared with the audio thread is the client's
-    level slots, read under their spin lock.
+    level slots, atomics that each tick takes and resets with one exchange.
 */
 class VUMeter  : public juce::Component,
                  public juce::Timer,

@@ -7,36 +7,33 @@ namespace cmn
 
 void LevelMeasurer::Client::reset() noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
     for (auto& level : levels)
-        level = resetLevel;
+        level.store (resetLevel, std::memory_order_relaxed);
 }
 
 void LevelMeasurer::Client::setLevel (int channel, float decibels) noexcept
 {
     jassert (juce::isPositiveAndBelow (channel, maxChannels));
-    const juce::SpinLock::ScopedLockType sl (lock);
+    auto& level = levels[channel];
+    auto stored = level.load (std::memory_order_relaxed);
 
-    if (decibels >= levels[channel])
-        levels[channel] = decibels;
+    // Fails only when the reader took the level meanwhile; the next try compares with
+    // the -100 dB it put back.
+    while (decibels > stored && ! level.compare_exchange_strong (stored, decibels, std::memory_order_relaxed))
+    {
+    }
 }
 
 void LevelMeasurer::Client::setNumChannels (int count) noexcept
 {
     // Readers index their own per-channel arrays with it: never more than the slots.
-    const juce::SpinLock::ScopedLockType sl (lock);
-    numChannels = juce::jlimit (0, maxChannels, count);
+    numChannels.store (juce::jlimit (0, maxChannels, count), std::memory_order_relaxed);
 }
 
 float LevelMeasurer::Client::readAndResetLevel (int channel) noexcept
 {
     jassert (juce::isPositiveAndBelow (channel, maxChannels));
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    const auto level = levels[channel];
-    levels[channel] = resetLevel;
-    return level;
+    return levels[channel].exchange (resetLevel, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -69,9 +66,11 @@ void LevelMeasurer::reset()
 
 void LevelMeasurer::measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    const juce::ScopedLock sl (clientLock);
+    // Only tried: while the message thread changes the list, this block goes unmeasured
+    // rather than the audio thread waiting.
+    const juce::ScopedTryLock sl (clientLock);
 
-    if (clients.isEmpty())
+    if (! sl.isLocked() || clients.isEmpty())
         return;
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);

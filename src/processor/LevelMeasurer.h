@@ -13,9 +13,13 @@ namespace cmn
     The measurer keeps no levels itself: each Client holds the loudest level pushed
     since its reader last took it. measureBlock runs on the audio thread; adding,
     removing and resetting clients, and reading them, happen on the message thread.
-    The client list is guarded by a critical section that the message thread only
-    holds for a list change, and every client slot by its own spin lock, so the audio
-    thread never waits long for a reader.
+
+    The audio thread never waits for the message thread. A client's level slots are
+    atomics: the audio thread raises a slot with a compare-and-swap, the reader takes
+    it and puts back -100 dB with one exchange. The client list is guarded by a
+    critical section that the message thread holds only to change the list or reset
+    the clients, and that measureBlock only tries: a block that finds it held is not
+    measured, and the readers simply get the next one.
 */
 class LevelMeasurer  : public juce::ReferenceCountedObject
 {
@@ -29,21 +33,21 @@ public:
     /** The level slots of one reader (a level meter derives from it). */
     struct Client
     {
-        float levels[maxChannels] = { resetLevel, resetLevel, resetLevel, resetLevel,
-                                      resetLevel, resetLevel, resetLevel, resetLevel };
-        std::atomic<int> numChannels { 0 };   // read by the meter without the lock
-        juce::SpinLock lock;
+        std::atomic<float> levels[maxChannels] = { resetLevel, resetLevel, resetLevel, resetLevel,
+                                                   resetLevel, resetLevel, resetLevel, resetLevel };
+        std::atomic<int> numChannels { 0 };
 
         /** Sets every level back to -100 dB. */
         void reset() noexcept;
 
-        /** Keeps the level when it is at least as loud as the stored one. */
+        /** Keeps the level when it is louder than the stored one. Never waits. */
         void setLevel (int channel, float decibels) noexcept;
 
         /** Stores the count kept to 0..maxChannels. */
         void setNumChannels (int count) noexcept;
 
-        /** Returns the loudest level since the last read and sets it back to -100 dB. */
+        /** Returns the loudest level since the last read and sets it back to -100 dB,
+            in one step. */
         float readAndResetLevel (int channel) noexcept;
     };
 
@@ -57,7 +61,8 @@ public:
     void reset();
 
     /** Measures the first numSamples samples of up to eight channels of the buffer and
-        pushes the peaks into every client. Audio thread; does not allocate. */
+        pushes the peaks into every client. Audio thread; neither allocates nor waits
+        (a block that comes while the client list is being changed is skipped). */
     void measureBlock (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
 private:

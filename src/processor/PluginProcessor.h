@@ -137,10 +137,11 @@ public:
     /** The control panel's centre as fractions of the editor's free area. */
     juce::Point<float> controlPanelCentre { 0.5f, 0.0f };
 
-    /** The spectrum grid in Hz; the first and last entries bound the frequency axis. */
-    const std::array<float, 12> spectrumGridFrequencies { 20.0f, 20.0f, 40.0f, 80.0f, 160.0f, 320.0f,
-                                                          640.0f, 1250.0f, 2500.0f, 5000.0f,
-                                                          10000.0f, 20000.0f };
+    /** The spectrum grid in Hz. Its first and last entries bound the frequency axis, of
+        the curves and of the grid and its labels alike. */
+    static constexpr std::array<float, 12> spectrumGridFrequencies { 20.0f, 20.0f, 40.0f, 80.0f, 160.0f, 320.0f,
+                                                                     640.0f, 1250.0f, 2500.0f, 5000.0f,
+                                                                     10000.0f, 20000.0f };
 
     LevelMeasurer::Ptr inputLevelMeasurer;
     LevelMeasurer::Ptr outputLevelMeasurer;

@@ -18,7 +18,7 @@ namespace cmn
 class BinResManager
 {
 public:
-    virtual ~BinResManager() = default;
+    BinResManager() = delete;
 
     /** The stored bytes of a resource, or nullptr for an unknown id. */
     static const void* getData (int id);

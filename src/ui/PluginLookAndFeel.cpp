@@ -1,24 +1,23 @@
 #include "ui/PluginLookAndFeel.h"
 
-
-#include <atomic>
 #include <optional>
 
 namespace cmn
 {
 namespace
 {
-    // The singleton. Both exist before main() runs, so getInstance() can be called
-    // from anywhere on the message thread without set-up.
-    std::atomic<PluginLookAndFeel*> instance { nullptr };
-    juce::CriticalSection instanceLock;
-    bool creatingInstance = false;
-
-    /** The shared instance: the only one the framework deletes at shut-down. */
+    /** The shared instance: the only one the framework deletes at shut-down, and the
+        only one that is the singleton (a later call after its deletion builds anew). */
     class SharedPluginLookAndFeel : public PluginLookAndFeel,
                                     public juce::DeletedAtShutdown
     {
+    public:
+        ~SharedPluginLookAndFeel() override  { clearSingletonInstance(); }
+
+        JUCE_DECLARE_SINGLETON (SharedPluginLookAndFeel, false)
     };
+
+    JUCE_IMPLEMENT_SINGLETON (SharedPluginLookAndFeel)
 
     juce::Rectangle<float> centredSquareReduced (juce::Rectangle<int> bounds)
     {
@@ -81,34 +80,11 @@ PluginLookAndFeel::PluginLookAndFeel()
     setColour (juce::ComboBox::textColourId, textColour);
 }
 
-PluginLookAndFeel::~PluginLookAndFeel()
-{
-    // Temporaries and the derived look-and-feels share this destructor: only the
-    // singleton itself clears the pointer.
-    auto* self = this;
-    instance.compare_exchange_strong (self, nullptr);
-}
+PluginLookAndFeel::~PluginLookAndFeel() = default;
 
 PluginLookAndFeel* PluginLookAndFeel::getInstance()
 {
-    if (auto* existing = instance.load())
-        return existing;
-
-    const juce::ScopedLock sl (instanceLock);
-
-    if (auto* existing = instance.load())
-        return existing;
-
-    // A call from inside the constructor must not build a second instance.
-    if (creatingInstance)
-        return nullptr;
-
-    creatingInstance = true;
-    PluginLookAndFeel* created = new SharedPluginLookAndFeel();
-    creatingInstance = false;
-
-    instance.store (created);
-    return created;
+    return SharedPluginLookAndFeel::getInstance();
 }
 
 void PluginLookAndFeel::fillRowBackground (juce::Graphics& g, int x, int y, int width, int height, int state) const

@@ -68,11 +68,7 @@ using namespace kestrelon::test;
 template <typename Function>
 long allocationsDuring (Function&& function)
 {
-    allocationCount = 0;
-    countingAllocations = true;
-    function();
-    countingAllocations = false;
-    return allocationCount;
+    return countDuring (countingAllocations, allocationCount, function);
 }
 
 TEST (NoAllocation, CounterSeesAnAllocation)

@@ -69,6 +69,19 @@ inline void setValue (cmn::PluginProcessor& processor, const juce::String& id, f
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+/** Runs the function with a counting flag of the calling thread set and returns what it
+    counted meanwhile: for counters that global hooks (of allocation, of locking) keep
+    in thread-local variables. */
+template <typename Function>
+long countDuring (bool& counting, long& count, Function&& function)
+{
+    count = 0;
+    counting = true;
+    function();
+    counting = false;
+    return count;
+}
+
 inline juce::AudioBuffer<float> makeConstantBuffer (int numChannels, int numSamples, float value)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);

@@ -8,8 +8,9 @@ namespace kestrelon::test
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (int bufferSize, int numInputs, int numOutputs, double rate = 48000.0)
-        : AudioIODevice ("Fake", "Fake"), bufferSizeSamples (bufferSize), sampleRate (rate)
+    FakeAudioDevice (int bufferSize, int numInputs, int numOutputs, double rate = 48000.0,
+                     const juce::String& deviceTypeName = "Fake")
+        : AudioIODevice ("Fake", deviceTypeName), bufferSizeSamples (bufferSize), sampleRate (rate)
     {
         activeInputs.setRange (0, numInputs, true);
         activeOutputs.setRange (0, numOutputs, true);

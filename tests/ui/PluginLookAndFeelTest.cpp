@@ -1,8 +1,10 @@
+#include "support/RunInChildProcess.h"
 #include "ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -100,25 +102,37 @@ TEST (PluginLookAndFeel, RowColoursFontsAndColourIds)
     EXPECT_EQ (lf.findColour (juce::ComboBox::textColourId), lf.textColour);
 }
 
+// The framework's shut-down deletes the shared instance. Deleting it here would take it
+// from under every window and test of this program that still uses it, so the test
+// has an instance of its own: the one of a process of its own.
 TEST (PluginLookAndFeel, SingletonSurvivesTemporariesAndIsRebuiltAfterDeletion)
 {
-    auto* first = LF::getInstance();
-    ASSERT_NE (first, nullptr);
-    EXPECT_EQ (LF::getInstance(), first);
-
+    const auto outcome = kestrelon::test::runInChildProcess ([]
     {
-        LF temporary;
-        juce::ignoreUnused (temporary);
-    }
-    EXPECT_EQ (LF::getInstance(), first);
+        std::string faults;
+        const auto expect = [&faults] (bool holds, const char* fault) { faults += holds ? "" : std::string (fault) + "; "; };
 
-    // What the framework's shut-down does to it.
-    delete first;
+        auto* first = LF::getInstance();
+        expect (first != nullptr && LF::getInstance() == first, "two calls give two instances");
 
-    auto* second = LF::getInstance();
-    ASSERT_NE (second, nullptr);
-    EXPECT_EQ (second->buttonDownColour.getARGB(), 0xff192532u);
-    EXPECT_EQ (LF::getInstance(), second);
+        {
+            LF temporary;
+            juce::ignoreUnused (temporary);
+        }
+
+        expect (LF::getInstance() == first, "a temporary took the instance with it");
+
+        // What the framework's shut-down does to it.
+        delete first;
+
+        auto* second = LF::getInstance();
+        expect (second != nullptr && LF::getInstance() == second, "no single new instance after the deletion");
+        expect (second != nullptr && second->buttonDownColour.getARGB() == 0xff192532u, "the new instance lacks the palette");
+        return faults;
+    });
+
+    ASSERT_TRUE (outcome.has_value());
+    EXPECT_EQ (*outcome, "");
 }
 
 TEST (PluginLookAndFeel, OnlyTheSharedInstanceIsDeletedAtShutdown)

@@ -12,8 +12,8 @@ namespace cmn
 {
 namespace
 {
-constexpr double minFrequency = 20.0;
-constexpr double frequencyRange = 1000.0;     // 20 Hz to 20 kHz
+constexpr double minFrequency = PluginProcessor::spectrumGridFrequencies.front();
+constexpr double maxFrequency = PluginProcessor::spectrumGridFrequencies.back();
 constexpr double topDb = PluginProcessor::spectrumMaxDb;
 constexpr double bottomDb = PluginProcessor::spectrumMinDb;
 constexpr float maxLineGap = 40.0f;
@@ -69,7 +69,7 @@ SpectrumPanel::~SpectrumPanel()
 //==============================================================================
 float SpectrumPanel::frequencyToProportion (double frequency)
 {
-    return frequency > 0.01 ? (float) (std::log (frequency / minFrequency) / std::log (frequencyRange)) : 0.0f;
+    return frequency > 0.01 ? (float) (std::log (frequency / minFrequency) / std::log (maxFrequency / minFrequency)) : 0.0f;
 }
 
 float SpectrumPanel::levelToProportion (double magnitude)

@@ -44,7 +44,8 @@ public:
     SpectrumPanel (PluginEditor* editor, PluginProcessor& processor);
     ~SpectrumPanel() override;
 
-    /** Where a frequency lies across the plot: 0 at 20 Hz, 1 at 20 kHz. */
+    /** Where a frequency lies across the plot: 0 at the processor's first grid frequency
+        (20 Hz), 1 at its last (20 kHz), as on the curves' axis. */
     static float frequencyToProportion (double frequency);
 
     /** Where a linear magnitude lies down the plot: 0 at +12 dB, 1 at -96 dB and below. */
