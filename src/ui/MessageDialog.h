@@ -10,7 +10,9 @@ namespace cmn
     check's answers and every failure the player caused or waits on alike.
 
     The message is fitted beside the question disc, at most 8 lines; the
-    application's name is kept whole on one line (its hyphen is no place to break).
+    application's name is kept whole on one line (its hyphen is no place to break),
+    and an address or a path too long for a line breaks after a "/", never inside a
+    name.
 */
 class MessageDialog  : public juce::Component
 {
@@ -28,6 +30,13 @@ public:
 
     /** The message's glyphs as paint() draws them in a dialog of this size. */
     static juce::GlyphArrangement layOutMessage (const juce::String& message, int width, int height);
+
+    /** The message with every word that holds a "/" and is too long for one line of a
+        message of this size (an address or a path) put on lines of its own, broken
+        after a "/" ("//" stays whole), each line as long as fits; the text after it
+        goes on from its last line. A piece too long for a line on its own is left as
+        it is. */
+    static juce::String breakLongPaths (const juce::String& message, int width, int height);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -9,9 +9,6 @@ namespace cmn
     date", "no internet", a check that could not be done, a failed download) with an
     "Ok" button, shown in the editor's overlay dialog host (FullClientDialog) under the
     title "Latest Version Checker".
-
-    An address or a path too long for one line of the message is broken after a "/",
-    never inside a name.
 */
 class VersionIsAppOfDateDialog  : public MessageDialog
 {
@@ -27,12 +24,6 @@ public:
 
     /** The message of a check that could not be done: the address asked, and why. */
     static juce::String getCheckFailedText (const juce::String& address, const juce::String& reason);
-
-    /** The message with every line that has no blank and is too long for one line of
-        a message of this size (an address or a path) broken after a "/" ("//" stays
-        whole), each line as long as fits; a piece too long for a line on its own is
-        left as it is. */
-    static juce::String breakLongAddresses (const juce::String& message, int width, int height);
 
     explicit VersionIsAppOfDateDialog (const juce::String& message);
 
