@@ -105,7 +105,7 @@ TEST_F (AboutBoxInEditor, TheLinkOpensTheMakersSiteThroughTheOpenerAndTheBoxStay
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! opener.getOpened().isEmpty(); }));
 
     EXPECT_EQ (opener.getOpened(), juce::StringArray (cmn::MakerSite::getMakerSiteUrl()));
-    kestrelon::test::runMessageLoopFor (50);
+    kestrelon::test::runPostedMessages();
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (dialog->isCurrentlyModal());
 }

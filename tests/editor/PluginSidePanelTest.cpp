@@ -10,7 +10,6 @@ namespace
 {
 using kestrelon::test::DesktopEvents;
 using kestrelon::test::mouseEventAt;
-using kestrelon::test::runMessageLoopFor;
 using kestrelon::test::runMessageLoopUntil;
 using kestrelon::test::runPostedMessages;
 
@@ -138,7 +137,7 @@ TEST_P (SidePanelEscape, ClosesOnPlainEscapeOneTurnLater)
         << "the key is passed on";
     EXPECT_TRUE (rig.panel.isPanelShowing());
 
-    runMessageLoopFor (50);
+    runPostedMessages();
     EXPECT_EQ (rig.panel.isPanelShowing(), ! GetParam().closes);
 }
 

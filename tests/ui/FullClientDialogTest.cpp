@@ -13,7 +13,7 @@
 namespace
 {
 using kestrelon::test::DesktopEvents;
-using kestrelon::test::runMessageLoopFor;
+using kestrelon::test::runPostedMessages;
 using kestrelon::test::numModalComponents;
 using kestrelon::test::runMessageLoopUntil;
 using kestrelon::test::runMessageLoopUntilNoneIsModal;
@@ -144,7 +144,7 @@ TEST_F (FullClientDialogTest, DraggingKeepsTheCardInsideTheEditor)
     EXPECT_EQ (dialog->getDismissButton()->getBounds(), juce::Rectangle<int> (933, 378, 40, 22));
     EXPECT_EQ (dialog->getShadowArea(), juce::Rectangle<int> (653, 358, 340, 262));
 
-    runMessageLoopFor (50);
+    runPostedMessages();
     EXPECT_NE (dialog, nullptr) << "dragging must not close the dialog";
 }
 
@@ -209,7 +209,7 @@ TEST_F (FullClientDialogTest, ADraggedCardKeepsItsPlaceRelativeToTheMiddle)
     editor->setSize (1600, 1000);
     EXPECT_EQ (content.getPosition(), juce::Point<int> (1300, 800));
 
-    runMessageLoopFor (50);
+    runPostedMessages();
     EXPECT_NE (dialog, nullptr) << "resizing must not close the dialog";
 }
 
