@@ -11,6 +11,7 @@
 // the seconds of audio processed per second of CPU. scripts/bench.sh prints them as a
 // table with the ratios to the floor.
 
+#include "RunBenchmarksWithJuce.h"
 #include "processor/KestrelonProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -135,17 +136,8 @@ BENCHMARK (processBlockOverdrive100)->Name ("processBlock_overdrive100")->Arg (6
 BENCHMARK (processBlockScalarDefault)->Name ("processBlock_scalar_default")->Arg (64)->Arg (512);
 BENCHMARK (processBlockScalarOverdrive100)->Name ("processBlock_scalar_overdrive100")->Arg (64)->Arg (512);
 
+// The processor's parameter tree needs the message manager.
 int main (int argc, char** argv)
 {
-    // The processor's parameter tree needs the message manager.
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrelon::bench::runBenchmarksWithJuce (argc, argv);
 }
