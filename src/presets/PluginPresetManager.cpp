@@ -23,9 +23,10 @@ constexpr bool dialogDim = true;   // the dialogs veil the editor
 
 const juce::String writeErrorTitle { "Write error!" };
 
-juce::String describeWriteFailure (const juce::File& file, const juce::Result& failure)
+/** "Unable to <action> file '<path>': <reason>". */
+juce::String describeFileFailure (const juce::String& action, const juce::File& file, const juce::Result& failure)
 {
-    return "Unable to write file '" + file.getFullPathName() + "': " + failure.getErrorMessage();
+    return "Unable to " + action + " file '" + file.getFullPathName() + "': " + failure.getErrorMessage();
 }
 
 /** How many counted uids an import tries before it gives a file up. */
@@ -109,16 +110,12 @@ void PluginPresetManager::restoreCurrentPreset()
     // The restored state names the preset's file as well as its uid. The file comes
     // first, since copies of a preset share its uid; the uid alone counts only when
     // that file is gone or holds another preset now.
-    const auto& path = processor.currentPresetFile;
-    presetList.setCurrentPresetFile (processor.currentPresetUid,
-                                     juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
     rebuildPresetList();
 
-    if (PresetListEntry entry; path.isEmpty() || findCurrentPreset (entry))
+    if (PresetListEntry entry; processor.currentPresetFile.isEmpty() || findCurrentPreset (entry))
         return;
 
     processor.currentPresetFile = {};
-    presetList.setCurrentPresetFile (processor.currentPresetUid, {});
 
     if (auto* combo = getPresetCombo())
         presetList.fillSelector (*combo);
@@ -193,7 +190,6 @@ void PluginPresetManager::setCurrentPreset (const juce::String& uid, const juce:
 
     processor.currentPresetUid = uid;
     processor.currentPresetFile = file == juce::File() ? juce::String() : file.getFullPathName();
-    presetList.setCurrentPresetFile (uid, file);
 
     // The same preset again: its stored values become the current ones.
     if (hadCurrent && findCurrentPreset (after) && after.itemId == before.itemId)
@@ -309,7 +305,7 @@ bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, cons
     const auto written = PresetFiles::writePresetFile (element, file, replaceExisting);
 
     if (written.failed())
-        tellPlayer (writeErrorTitle, describeWriteFailure (file, written));
+        tellPlayer (writeErrorTitle, describeFileFailure ("write", file, written));
 
     return written.wasOk();
 }
@@ -455,8 +451,7 @@ bool PluginPresetManager::deletePreset (const juce::File& file)
 
     if (removed.failed())
     {
-        tellPlayer ("Delete error!", "Unable to delete file '" + entry.presetFile.getFullPathName() + "': "
-                                         + removed.getErrorMessage());
+        tellPlayer ("Delete error!", describeFileFailure ("delete", entry.presetFile, removed));
         return false;
     }
 
@@ -563,7 +558,7 @@ void PluginPresetManager::importPresetFilesNow (const juce::StringArray& paths)
         if (written.wasOk())
             lastWritten = target.getFullPathName();
         else
-            failures.add (describeWriteFailure (target, written));
+            failures.add (describeFileFailure ("write", target, written));
     }
 
     // One message for the whole drop.

@@ -25,8 +25,8 @@ class PluginPresetCombo;
 
     The current preset is the one the player picked: the processor's currentPresetUid
     and currentPresetFile, the file it was loaded from, since copies of a preset file
-    keep its uid (see PresetList); both survive a restart. Every flow acts on that file. The
-    selector shows a star while the parameters differ from the current preset's
+    keep its uid (see PresetList); both survive a restart. Every flow acts on that
+    file. The selector shows a star while the parameters differ from the current preset's
     stored values. Selecting another preset while there are changes asks first, in an
     overlay dialog over the editor; saving as, deleting and importing dropped files
     are the manager's too.
@@ -93,9 +93,9 @@ public:
     // Saving, deleting and importing.
 
     /** Saves the current values over the current user preset's file, which keeps
-        everything else it holds; false when there is none or the write failed. A failed write tells the player ("Write error!") and changes
-        nothing: the file keeps its old content, the preset its changes and the
-        undo history. */
+        everything else it holds; false when there is none or the write failed. A
+        failed write tells the player ("Write error!") and changes nothing: the file
+        keeps its old content, the preset its changes and the undo history. */
     bool saveCurrentPreset();
 
     /** Asks for a name and saves the current sound as a new user preset; the

@@ -70,16 +70,15 @@ Element* findNodeByFile (Element& root, const juce::String& path)
     });
 }
 
-/** The current preset's node: the picked file while it still holds the current uid,
-    else (no file known) the first node with the uid. */
+/** The current preset's node: the picked file while it holds the current uid, or
+    (no file known) the first node with the uid. */
 template <typename Element>
-Element* findCurrentNodeIn (Element& root, const juce::String& currentUid,
-                            const juce::String& fileUid, const juce::String& filePath)
+Element* findCurrentNodeIn (Element& root, const juce::String& currentUid, const juce::String& filePath)
 {
     if (currentUid.isEmpty())
         return nullptr;
 
-    if (filePath.isEmpty() || fileUid != currentUid)
+    if (filePath.isEmpty())
         return findNodeByUid (root, currentUid);
 
     auto* node = findNodeByFile (root, filePath);
@@ -209,20 +208,14 @@ int PresetList::findSelectableNeighbour (int itemId, int step) const
 }
 
 //==============================================================================
-void PresetList::setCurrentPresetFile (const juce::String& uid, const juce::File& file)
-{
-    currentFileUid = uid;
-    currentFilePath = file == juce::File() ? juce::String() : file.getFullPathName();
-}
-
 const juce::XmlElement* PresetList::findCurrentNode() const
 {
-    return findCurrentNodeIn (root, processor.currentPresetUid, currentFileUid, currentFilePath);
+    return findCurrentNodeIn (root, processor.currentPresetUid, processor.currentPresetFile);
 }
 
 juce::XmlElement* PresetList::findCurrentNode()
 {
-    return findCurrentNodeIn (root, processor.currentPresetUid, currentFileUid, currentFilePath);
+    return findCurrentNodeIn (root, processor.currentPresetUid, processor.currentPresetFile);
 }
 
 bool PresetList::findCurrentPreset (PresetListEntry& entry) const

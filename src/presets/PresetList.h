@@ -31,9 +31,10 @@ struct PresetListEntry
     node, whose content comes from its file.
 
     The current preset is the processor's currentPresetUid, held by the file the player
-    picked: copies of a preset file keep its uid, so several files may hold the same
-    one, and the uid alone would name the first of them. Without a file (the built-in
-    preset, or a uid restored at start) the first preset with the uid is current. The
+    picked (its currentPresetFile): copies of a preset file keep its uid, so several
+    files may hold the same one, and the uid alone would name the first of them.
+    Without a file (the built-in preset, or a state kept before files were named) the
+    first preset with the uid is current. The
     processor tells whether the parameters differ from the current preset.
     Message thread only.
 */
@@ -61,11 +62,6 @@ public:
     juce::String getPresetNodeTag() const;
 
     //==============================================================================
-    /** Remembers the file of the current preset, which holds the uid (none for the
-        built-in preset). It counts for as long as the processor's currentPresetUid is
-        that uid. */
-    void setCurrentPresetFile (const juce::String& uid, const juce::File& file);
-
     /** The current preset, when it is in the list. */
     bool findCurrentPreset (PresetListEntry& entry) const;
 
@@ -117,10 +113,6 @@ private:
     const PluginProcessor& processor;
     juce::XmlElement root;
     int itemCounter = 0;
-
-    // The current preset's file, and the uid it held when it was picked.
-    juce::String currentFileUid;
-    juce::String currentFilePath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetList)
 };

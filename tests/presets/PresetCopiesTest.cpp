@@ -182,7 +182,9 @@ TEST_F (PresetCopiesTest, ARestartRestoresThePickedFileFirstAndItsUidSecond)
         processor.currentPresetFile = {};
 
         if (c.removedBeforeRestart)
+        {
             ASSERT_TRUE (fileOf (c.picked).deleteFile());
+        }
 
         processor.setStateInformation (state.getData(), (int) state.getSize());
         openEditor();
