@@ -108,16 +108,8 @@ juce::Result writePresetFile (const juce::XmlElement& element, const juce::File&
     removeSaveLeftovers (target.getParentDirectory());
     const auto bytes = createFileBytes (element);
 
-    // The writer's failing call leaves its reason in errno (what it does after a
-    // failure, closing and removing its temporary file, succeeds and keeps it).
-    errno = 0;
-    const auto written = replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
-                                         : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
-
-    if (written)
-        return juce::Result::ok();
-
-    return juce::Result::fail (errno != 0 ? describeError (errno) : juce::String ("the file could not be written"));
+    return replaceExisting ? AtomicFileWriter::replace (target, bytes.getData(), bytes.getSize())
+                           : AtomicFileWriter::create (target, bytes.getData(), bytes.getSize());
 }
 
 juce::Result removeFile (const juce::File& file)
@@ -125,12 +117,7 @@ juce::Result removeFile (const juce::File& file)
     if (::unlink (file.getFullPathName().toRawUTF8()) == 0 || errno == ENOENT)
         return juce::Result::ok();
 
-    return juce::Result::fail (describeError (errno));
-}
-
-juce::String describeError (int errorNumber)
-{
-    return juce::String (std::strerror (errorNumber));
+    return juce::Result::fail (std::strerror (errno));
 }
 
 //==============================================================================

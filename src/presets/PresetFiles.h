@@ -48,9 +48,6 @@ juce::Result writePresetFile (const juce::XmlElement& element, const juce::File&
     already counts as removed; any other failure gives the system's reason. */
 juce::Result removeFile (const juce::File& file);
 
-/** The system's text for an error number, such as "Permission denied". */
-juce::String describeError (int errorNumber);
-
 /** The text without control characters (line breaks, tabs...): how a name is shown
     on one line, and what a file name may hold of it. */
 juce::String dropControlCharacters (const juce::String& text);
