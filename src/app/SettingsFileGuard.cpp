@@ -130,8 +130,17 @@ std::unique_ptr<juce::XmlElement> SettingsFileGuard::createDocument (const juce:
 juce::Result SettingsFileGuard::save (juce::PropertiesFile& settings)
 {
     const juce::ScopedLock sl (settings.getLock());
-    const auto document = createDocument (settings.getAllProperties());
-    const auto& file = settings.getFile();
+    const auto written = write (settings.getFile(), settings.getAllProperties());
+
+    if (written.wasOk())
+        settings.setNeedsToBeSaved (false);
+
+    return written;
+}
+
+juce::Result SettingsFileGuard::write (const juce::File& file, const juce::StringPairArray& values)
+{
+    const auto document = createDocument (values);
 
     if (document == nullptr)
         return juce::Result::fail ("a value in it is XML that cannot be stored safely");
@@ -139,11 +148,7 @@ juce::Result SettingsFileGuard::save (juce::PropertiesFile& settings)
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return juce::Result::fail ("its folder could not be made (" + folder.getErrorMessage() + ")");
 
-    if (const auto written = AtomicFileWriter::replace (file, document->toString()); written.failed())
-        return written;
-
-    settings.setNeedsToBeSaved (false);
-    return juce::Result::ok();
+    return AtomicFileWriter::replace (file, document->toString());
 }
 
 juce::String SettingsFileGuard::describeFailedSave (const juce::File& settingsFile, const juce::Result& result)

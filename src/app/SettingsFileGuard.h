@@ -43,6 +43,9 @@ public:
         untouched and says why. */
     static juce::Result save (juce::PropertiesFile& settings);
 
+    /** The same for a copy of the settings' values, from any thread (SettingsFileWriter's). */
+    static juce::Result write (const juce::File& file, const juce::StringPairArray& values);
+
     /** What the player is told when a save failed: the file and the reason. */
     static juce::String describeFailedSave (const juce::File& settingsFile, const juce::Result& result);
 

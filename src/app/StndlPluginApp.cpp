@@ -1,5 +1,6 @@
 #include "app/StndlPluginApp.h"
 
+#include "app/SettingsFileWriter.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/UserFolders.h"
 #include "product/KestrelonProduct.h"
@@ -58,26 +59,36 @@ void StndlPluginApp::initialise (const juce::String&)
 
 juce::PropertySet* StndlPluginApp::getSettings()
 {
+    // With no home folder there is nowhere to keep the file (not "/.config").
     if (! settingsCheck.has_value())
-        settingsCheck = SettingsFileGuard::prepare (getSettingsOptions().getDefaultFile());
+        settingsCheck = getUserConfigFolder() == juce::File()
+                            ? SettingsFileGuard::Result { SettingsFileGuard::Outcome::unusable, {} }
+                            : SettingsFileGuard::prepare (getSettingsOptions().getDefaultFile());
 
     if (settingsCheck->outcome == SettingsFileGuard::Outcome::unusable)
         return &unsavedSettings;
 
-    return appProperties.getUserSettings();
+    auto* settings = appProperties.getUserSettings();
+
+    if (settingsWriter == nullptr)
+        settingsWriter = std::make_unique<SettingsFileWriter> (settings->getFile());
+
+    return settings;
 }
 
 void StndlPluginApp::saveSettings()
 {
     // Only a file that was opened: opening it now would read what the guard refused.
-    if (! settingsCheck.has_value() || settingsCheck->outcome == SettingsFileGuard::Outcome::unusable)
+    if (settingsWriter == nullptr)
         return;
 
-    // The window has gone, so a failure can only be logged; the player heard of it
-    // during the run if the file could not be written then either.
-    if (auto* settings = appProperties.getUserSettings(); settings->needsToBeSaved())
-        if (const auto saved = SettingsFileGuard::save (*settings); saved.failed())
-            juce::Logger::writeToLog (SettingsFileGuard::describeFailedSave (settings->getFile(), saved));
+    // The last values are written whole before the program ends, after any write still
+    // running. The window has gone, so a failure can only be logged; the player heard
+    // of it during the run if the file could not be written then either.
+    settingsWriter->write (*appProperties.getUserSettings());
+
+    if (const auto saved = settingsWriter->finishWriting(); saved.failed())
+        juce::Logger::writeToLog (SettingsFileGuard::describeFailedSave (settingsWriter->getFile(), saved));
 }
 
 void StndlPluginApp::tellAboutRefusedSettings() const
@@ -86,14 +97,22 @@ void StndlPluginApp::tellAboutRefusedSettings() const
          || settingsCheck->outcome == SettingsFileGuard::Outcome::absent)
         return;
 
-    const auto where = settingsCheck->movedTo != juce::File()
-                           ? "It was kept beside the new one as\n" + settingsCheck->movedTo.getFileName() + "."
-                           : juce::String ("It could not be moved aside, so the settings of this run are not saved.");
+    const auto text = [&]() -> juce::String
+    {
+        if (getUserConfigFolder() == juce::File())
+            return "There is no home folder (HOME is not set and the user account names none),"
+                   " so there is no settings file.\nThe program starts with the default settings,"
+                   " and the settings of this run are not saved.";
+
+        const auto where = settingsCheck->movedTo != juce::File()
+                               ? "It was kept beside the new one as\n" + settingsCheck->movedTo.getFileName() + "."
+                               : juce::String ("It could not be moved aside, so the settings of this run are not saved.");
+
+        return "The settings file could not be read.\n" + where + "\nThe program starts with the default settings.";
+    }();
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                            KestrelonProduct::applicationName,
-                                            "The settings file could not be read.\n" + where
-                                                + "\nThe program starts with the default settings.");
+                                            KestrelonProduct::applicationName, text);
 }
 
 StndlPluginFrameWnd* StndlPluginApp::createWindow()
@@ -101,11 +120,18 @@ StndlPluginFrameWnd* StndlPluginApp::createWindow()
     // A temporary only for its colour: the window itself uses the shared instance.
     const auto background = PluginLookAndFeel().windowBackgroundColour;
 
-    return new StndlPluginFrameWnd (getApplicationName(),
-                                    background,
-                                    getSettings(),
-                                    {},
-                                    {});
+    auto* window = new StndlPluginFrameWnd (getApplicationName(),
+                                            background,
+                                            getSettings(),
+                                            {},
+                                            {});
+
+    // One writer per file: the holder's saves during the run go through the one the
+    // last save at shutdown waits for.
+    if (auto* holder = window->getPluginHolder())
+        holder->setSettingsWriter (settingsWriter.get());
+
+    return window;
 }
 
 void StndlPluginApp::systemRequestedQuit()

@@ -8,6 +8,7 @@
 namespace cmn
 {
 class QuitSignalWatcher;
+class SettingsFileWriter;
 
 /**
     The stand-alone plug-in application: the application object. It owns the
@@ -43,8 +44,9 @@ protected:
         The guard runs on the first call. */
     juce::PropertySet* getSettings();
 
-    /** Writes unsaved settings, replacing the file atomically; the last step of
-        shutdown before the quit-signal watcher goes. */
+    /** Hands the last settings to the settings writer and waits until they are written
+        (the file replaced atomically); the last step of shutdown before the quit-signal
+        watcher goes. */
     virtual void saveSettings();
 
 private:
@@ -52,6 +54,7 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::optional<SettingsFileGuard::Result> settingsCheck;
+    std::unique_ptr<SettingsFileWriter> settingsWriter;
     juce::PropertySet unsavedSettings;
     std::unique_ptr<StndlPluginFrameWnd> mainWindow;
     std::unique_ptr<QuitSignalWatcher> quitSignals;

@@ -2,6 +2,7 @@
 
 #include "app/SettingsComponent.h"
 #include "app/SettingsFileGuard.h"
+#include "app/SettingsFileWriter.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
 #include "ui/FullClientDialog.h"
@@ -132,6 +133,7 @@ StndlPluginHolder::~StndlPluginHolder()
     deviceManager.removeChangeListener (this);
     stopTimer();
     cancelPendingUpdate();
+    setSettingsWriter (nullptr);
 
     deletePlugin();
     shutDownAudioDevices();
@@ -297,20 +299,41 @@ void StndlPluginHolder::saveChangedSettings()
 
     settings->addAllPropertiesFrom (current);
 
-    // The file is replaced whole (written aside, synced, renamed over the old one),
-    // so a crash leaves either the old settings or the new ones, never a torn file.
-    auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+    // Written on the writer's thread: the message thread only hands over a copy.
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        getSettingsWriter (*file).write (*file);
+}
 
-    if (file == nullptr)
-        return;
+void StndlPluginHolder::setSettingsWriter (SettingsFileWriter* writerToUse)
+{
+    if (settingsWriter != nullptr)
+        settingsWriter->setFailureHandler ({});
 
-    if (const auto saved = SettingsFileGuard::save (*file); saved.failed())
+    settingsWriter = writerToUse;
+
+    if (settingsWriter != nullptr)
+        settingsWriter->setFailureHandler ([this] (const juce::Result& result) { tellSettingsNotSaved (result); });
+}
+
+SettingsFileWriter& StndlPluginHolder::getSettingsWriter (const juce::PropertiesFile& file)
+{
+    if (settingsWriter == nullptr)
     {
-        const auto what = SettingsFileGuard::describeFailedSave (file->getFile(), saved);
-        juce::Logger::writeToLog (what);
-        tellPlayer (Problem::settingsNotSaved, "Settings not saved",
-                    what + "\nThe sound and the audio set-up of this run will not be there at the next start.");
+        ownSettingsWriter = std::make_unique<SettingsFileWriter> (file.getFile());
+        setSettingsWriter (ownSettingsWriter.get());
     }
+
+    return *settingsWriter;
+}
+
+void StndlPluginHolder::tellSettingsNotSaved (const juce::Result& result)
+{
+    // The file is replaced whole (written aside, synced, renamed over the old one),
+    // so a failure leaves the old settings as they were.
+    const auto what = SettingsFileGuard::describeFailedSave (settingsWriter->getFile(), result);
+    juce::Logger::writeToLog (what);
+    tellPlayer (Problem::settingsNotSaved, "Settings not saved",
+                what + "\nThe sound and the audio set-up of this run will not be there at the next start.");
 }
 
 void StndlPluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -10,6 +10,8 @@
 
 namespace cmn
 {
+class SettingsFileWriter;
+
 /**
     The stand-alone plug-in holder: turns the plug-in processor into a live effect.
 
@@ -26,7 +28,9 @@ namespace cmn
     A changed sound, device set-up or mute flag is written to the settings file
     within settingsSaveDelayMs of the change (and again at shut-down), so a crash or
     a power loss does not take the user's set-up with it, and a settings file that
-    cannot be written is found out while the window is there to say so.
+    cannot be written is found out while the window is there to say so. The file is
+    written by a SettingsFileWriter on its own thread: the application lends its own,
+    otherwise the holder makes one for the file it was given.
 
     What the player must know (no audio device opened at start, the settings file
     cannot be written) goes to the message shower, once per cause in a run, and to
@@ -104,6 +108,10 @@ public:
         hands it those that came before, such as a device that failed at start; an
         empty one keeps them until one is set. */
     void setMessageShower (MessageShower shower);
+
+    /** Writes the settings file through this writer (not owned; null: one of the
+        holder's own, made on the first save) and tells the player when it fails. */
+    void setSettingsWriter (SettingsFileWriter* writerToUse);
 
     /** How soon a changed sound, device set-up or mute flag reaches the settings file. */
     static constexpr int settingsSaveDelayMs = 500;
@@ -186,6 +194,8 @@ private:
     void timerCallback() override;
     void scheduleSettingsSave();
     void saveChangedSettings();
+    SettingsFileWriter& getSettingsWriter (const juce::PropertiesFile& file);
+    void tellSettingsNotSaved (const juce::Result& result);
     void writeAudioDeviceState (juce::PropertySet& target);
     void writePluginState (juce::PropertySet& target);
     void tellIfNoDeviceOpened (const juce::XmlElement* requestedSetUp, const juce::String& error);
@@ -218,6 +228,9 @@ private:
         channel masks): stored again as it was until a set-up is chosen, as the device
         manager keeps a set-up whose device is missing. */
     juce::String refusedSetUp;
+
+    std::unique_ptr<SettingsFileWriter> ownSettingsWriter;
+    SettingsFileWriter* settingsWriter = nullptr;
 
     std::atomic<bool> muteInput { true };
     juce::AudioBuffer<float> emptyBuffer;
