@@ -2,7 +2,7 @@
 
 #include "analysis/AnalyserStarveRule.h"
 #include "analysis/FftImpl.h"
-#include "analysis/WakeUpSignal.h"
+#include "platform/WakeUpSignal.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -100,7 +100,7 @@ private:
     void computeFrame();
     void feedSilenceOrWait();
 
-    WakeUpSignal wakeUp;                        // signalled by the push that completes a frame
+    cmn::WakeUpSignal wakeUp;                   // signalled by the push that completes a frame
     juce::CriticalSection lock;                 // the averaged spectrum, its sample rate and the frame time
     float sampleRate = 0.0f;
     FftImpl fft;

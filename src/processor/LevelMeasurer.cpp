@@ -17,8 +17,8 @@ void LevelMeasurer::Client::setLevel (int channel, float decibels) noexcept
     auto& level = levels[channel];
     auto stored = level.load (std::memory_order_relaxed);
 
-    // Fails only when the reader took the level meanwhile; the next try compares with
-    // the -100 dB it put back.
+    // Fails only when the reader took the level, or reset() set it back, meanwhile; the
+    // next try compares with the -100 dB put back.
     while (decibels > stored && ! level.compare_exchange_strong (stored, decibels, std::memory_order_relaxed))
     {
     }
@@ -76,6 +76,9 @@ void LevelMeasurer::measureBlock (const juce::AudioBuffer<float>& buffer, int nu
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
     const auto length = juce::jlimit (0, buffer.getNumSamples(), numSamples);
 
+    for (auto* client : clients)
+        client->setNumChannels (numChannels);
+
     for (auto channel = numChannels; --channel >= 0;)
     {
         auto peak = 0.0f;
@@ -89,10 +92,7 @@ void LevelMeasurer::measureBlock (const juce::AudioBuffer<float>& buffer, int nu
         const auto level = peak > 0.0f ? 20.0f * std::log10 (peak) : silenceLevel;
 
         for (auto* client : clients)
-        {
             client->setLevel (channel, level);
-            client->setNumChannels (numChannels);
-        }
     }
 }
 

@@ -51,6 +51,11 @@ public:
         float readAndResetLevel (int channel) noexcept;
     };
 
+    // The audio thread must never wait: an atomic that is not lock-free hides a lock
+    // (a spin lock that no mutex count sees).
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+                   "the level slots must be lock-free");
+
     LevelMeasurer();
     ~LevelMeasurer() override;
 

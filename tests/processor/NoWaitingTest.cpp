@@ -6,11 +6,14 @@
 #include <atomic>
 #include <mutex>
 
-// Every pthread_mutex_lock of this test program goes through this one, so the test
-// below can count the mutexes processBlock locks: a mutex is something another thread
-// can hold, and the audio thread would then wait for it. It hands on to the next one in
-// the program's libraries: a sanitizer's, which so still sees every lock, or the C
-// library's.
+// Every call of pthread_mutex_lock by name in this test program, and in the shared
+// libraries it loads, comes to this one first, so the test below can count the mutexes
+// processBlock locks: a mutex is something another thread can hold, and the audio
+// thread would then wait for it. It hands on to the next definition: the sanitizer
+// runtime's when that is a shared library (as GCC links it), which so still sees every
+// lock, else the C library's. What takes no mutex by that name it cannot see: a lock
+// inside a statically linked runtime, or a spin lock (the level slots are asserted
+// lock-free at compile time for that).
 namespace
 {
 thread_local bool countingLocks = false;
