@@ -51,7 +51,12 @@ juce::String userDirFromConfigFile (const juce::String& name)
     // The file is a few lines; anything large is not one. Read as every file from
     // outside is, so a named pipe in its place can't hold up the start and a link to
     // a device can't fill the memory.
-    const auto bytes = SafeFileReader::read (getUserConfigFolder().getChildFile ("user-dirs.dirs"), 64 * 1024);
+    const auto config = getUserConfigFolder();
+
+    if (config == juce::File())
+        return {};
+
+    const auto bytes = SafeFileReader::read (config.getChildFile ("user-dirs.dirs"), 64 * 1024);
 
     if (! bytes.has_value())
         return {};
@@ -69,7 +74,14 @@ juce::String userDirFromConfigFile (const juce::String& name)
         auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
 
         if (value.startsWith ("$HOME"))
-            value = getUserHomeFolder().getFullPathName() + value.substring (5);
+        {
+            const auto home = getUserHomeFolder();
+
+            if (home == juce::File())
+                return {};
+
+            value = home.getFullPathName() + value.substring (5);
+        }
 
         if (juce::File::isAbsolutePath (value))
             return value;
@@ -91,10 +103,20 @@ juce::File getUserHomeFolder()
     return path.isNotEmpty() ? juce::File (path) : juce::File();
 }
 
+namespace
+{
+/** A folder in the home folder; none when there is no home (not "/name"). */
+juce::File childOfHome (const char* name)
+{
+    const auto home = getUserHomeFolder();
+    return home != juce::File() ? home.getChildFile (name) : juce::File();
+}
+} // namespace
+
 juce::File getUserConfigFolder()
 {
     const auto path = absolutePathFromEnvironment ("XDG_CONFIG_HOME");
-    return path.isNotEmpty() ? juce::File (path) : getUserHomeFolder().getChildFile (".config");
+    return path.isNotEmpty() ? juce::File (path) : childOfHome (".config");
 }
 
 juce::File getUserDocumentsFolder()
@@ -104,6 +126,6 @@ juce::File getUserDocumentsFolder()
     if (path.isEmpty())
         path = userDirFromConfigFile ("XDG_DOCUMENTS_DIR");
 
-    return path.isNotEmpty() ? juce::File (path) : getUserHomeFolder().getChildFile ("Documents");
+    return path.isNotEmpty() ? juce::File (path) : childOfHome ("Documents");
 }
 } // namespace cmn

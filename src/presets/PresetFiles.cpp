@@ -105,6 +105,10 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element)
 
 juce::Result writePresetFile (const juce::XmlElement& element, const juce::File& target, bool replaceExisting)
 {
+    // No preset folder (no home folder): nothing is written, least of all under "/".
+    if (target == juce::File())
+        return juce::Result::fail ("there is no home folder to keep presets in");
+
     removeSaveLeftovers (target.getParentDirectory());
     const auto bytes = createFileBytes (element);
 

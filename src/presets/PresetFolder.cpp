@@ -22,8 +22,11 @@ const juce::String uidSalt { "Kx7#qe2Lw" };
 } // namespace
 
 PresetFolder::PresetFolder (const juce::String& subPath)
-    : folder (getUserDocumentsFolder().getChildFile (subPath))
 {
+    // With no documents folder (no home) there is no preset folder: every save into it
+    // then fails and is told, instead of writing under the file system's root.
+    if (const auto documents = getUserDocumentsFolder(); documents != juce::File())
+        folder = documents.getChildFile (subPath);
 }
 
 bool PresetFolder::hasPresetExtension (const juce::String& path)
@@ -44,6 +47,9 @@ bool PresetFolder::ensureExists() const
 
 juce::File PresetFolder::createNewUserFile (const juce::String& presetName) const
 {
+    if (folder == juce::File())
+        return {};
+
     const auto userFolder = folder.getChildFile (userFolderName);
     userFolder.createDirectory();
     return PresetFiles::createNonexistentFile (userFolder, presetName, KestrelonProduct::presetFileExtension);

@@ -25,7 +25,8 @@ class PluginProcessor;
 class PresetFolder
 {
 public:
-    /** The preset folder is the user's documents folder's child at the sub-path. */
+    /** The preset folder is the user's documents folder's child at the sub-path; none
+        (juce::File()) when there is no documents folder. */
     explicit PresetFolder (const juce::String& subPath);
 
     // The attributes of a preset file's element that the presets read, and the folder
@@ -45,7 +46,8 @@ public:
     bool ensureExists() const;
 
     /** A file for a new preset in the "User" folder (created if need be) that does not
-        exist yet, named after the preset: Bass.ext, else Bass(2).ext... */
+        exist yet, named after the preset: Bass.ext, else Bass(2).ext...; none when
+        there is no preset folder. */
     juce::File createNewUserFile (const juce::String& presetName) const;
 
     /** True for a file that may be overwritten or deleted: one lying directly in a

@@ -1,6 +1,7 @@
 #include "app/StndlPluginApp.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/WithoutHome.h"
 
 #include <gtest/gtest.h>
 
@@ -98,5 +99,21 @@ TEST (StndlPluginApp, ASecondSignalDuringShutdownIsIgnoredAndTheSettingsAreSaved
     juce::PropertiesFile settings (file, cmn::StndlPluginApp::getSettingsOptions());
     EXPECT_TRUE (settings.containsKey ("posX"));
     EXPECT_TRUE (settings.containsKey ("audioSetup"));
+}
+
+TEST (StndlPluginApp, WithNoHomeTheSettingsAreKeptOnlyForTheRun)
+{
+    if (! kestrelon::test::canRunWithoutHome())
+        GTEST_SKIP() << "needs root, to become an account the user database does not know";
+
+    // Not "/.config/Vexmora/Vexmora-Kestrelon.settings": a store that is never saved.
+    const auto found = kestrelon::test::runWithoutHome ([]
+    {
+        AppWithSettings app;
+        auto* file = dynamic_cast<juce::PropertiesFile*> (app.getSettings());
+        return file != nullptr ? file->getFile().getFullPathName().toStdString() : std::string ("none");
+    });
+
+    EXPECT_EQ (found.value_or ("(no answer)"), "none");
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/RunInChildProcess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/WithoutHome.h"
 
 #include <cstdlib>
 #include <functional>
@@ -174,5 +175,20 @@ TEST (UserDocumentsFolder, AUserDirsThatIsNoSmallRegularFileIsNotRead)
     ASSERT_TRUE (fileOfSize (64 * 1024) (userDirs));
     EXPECT_EQ (cmn::getUserDocumentsFolder().getFullPathName(), "/data/docs");
 
+}
+
+TEST (UserFolders, WithNoHomeAndNoAccountEntryThereIsNoHomeNorFoldersInIt)
+{
+    if (! kestrelon::test::canRunWithoutHome())
+        GTEST_SKIP() << "needs root, to become an account the user database does not know";
+
+    // None of them, rather than "/", "/.config" and "/Documents".
+    const auto found = kestrelon::test::runWithoutHome ([]
+    {
+        return pathOf (cmn::getUserHomeFolder()) + "|" + pathOf (cmn::getUserConfigFolder()) + "|"
+               + pathOf (cmn::getUserDocumentsFolder());
+    });
+
+    EXPECT_EQ (found.value_or ("(no answer)"), "||");
 }
 } // namespace

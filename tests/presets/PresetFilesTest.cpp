@@ -5,6 +5,7 @@
 #include "presets/PresetFolder.h"
 #include "support/ChildProcesses.h"
 #include "support/TemporaryFolder.h"
+#include "support/WithoutHome.h"
 
 #include <gtest/gtest.h>
 
@@ -321,5 +322,23 @@ TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSa
     ASSERT_TRUE (PresetFiles::writePresetFile (element, user.getChildFile ("Bass.kstl_preset"), true).wasOk());
     EXPECT_FALSE (goneAgain.exists());
     EXPECT_TRUE (running.exists());
+}
+
+TEST (PresetFolderWithoutHome, HasNoFolderAndWritesNothing)
+{
+    if (! kestrelon::test::canRunWithoutHome())
+        GTEST_SKIP() << "needs root, to become an account the user database does not know";
+
+    // Not "/Vexmora/...": no folder, no file for a new preset, and a save that fails.
+    const auto found = kestrelon::test::runWithoutHome ([]
+    {
+        const cmn::PresetFolder folder ("Vexmora/Presets");
+        const auto file = folder.createNewUserFile ("Bass");
+        const auto written = cmn::PresetFiles::writePresetFile (juce::XmlElement ("PRESET"), file, false);
+        return (folder.getFolder().getFullPathName() + "|" + file.getFullPathName() + "|"
+                + (written.failed() ? "failed" : "written")).toStdString();
+    });
+
+    EXPECT_EQ (found.value_or ("(no answer)"), "||failed");
 }
 } // namespace
