@@ -100,7 +100,7 @@ void StndlPluginApp::tellAboutRefusedSettings() const
     const auto text = [&]() -> juce::String
     {
         if (getUserConfigFolder() == juce::File())
-            return "There is no home folder (HOME is not set and the user account names none),"
+            return "There is no home folder (HOME names none, nor does the user account),"
                    " so there is no settings file.\nThe program starts with the default settings,"
                    " and the settings of this run are not saved.";
 
