@@ -48,53 +48,53 @@ void DeviceStopWatcher::handleAsyncUpdate()
     check();
 }
 
+void DeviceStopWatcher::noteDeviceStopped() noexcept
+{
+    // The device manager stops its device on the message thread; from any other, the
+    // device stopped itself.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    stoppedOnItsOwn.store (true, std::memory_order_release);
+    triggerAsyncUpdate();
+}
+
 void DeviceStopWatcher::check()
 {
     auto* device = deviceManager.getCurrentAudioDevice();
     const auto error = takeDeviceError();
+    const auto stopped = stoppedOnItsOwn.exchange (false, std::memory_order_acquire);
     const auto playing = device != nullptr && device->isOpen() && device->isPlaying();
 
-    if (playing && error.isEmpty())
+    if (! stopped && error.isEmpty())
     {
-        wasPlaying = true;
-        toldSinceItPlayed = false;
+        if (playing)
+            toldSinceItPlayed = false;
+
         return;
     }
 
-    // No device, or one without channels, is what the player chose (or a start
-    // without a device, which is told at start).
-    const auto setUp = deviceManager.getAudioDeviceSetup();
-    const auto chosenSilence = device == nullptr || (setUp.inputChannels.isZero() && setUp.outputChannels.isZero());
-
-    if (error.isEmpty() && (! wasPlaying || chosenSilence))
+    if (! std::exchange (toldSinceItPlayed, true))
     {
-        wasPlaying = false;
-        return;
+        const auto name = device != nullptr ? device->getName() : juce::String();
+        const auto typeName = device != nullptr ? device->getTypeName() : deviceManager.getCurrentAudioDeviceType();
+        auto reason = error;
+
+        if (reason.isEmpty() && device != nullptr)
+            reason = device->getLastError().trim();
+
+        if (reason.isEmpty())
+            reason = defaultReason (typeName);
+
+        const auto text = describeStop (name, typeName, reason, playing);
+        juce::Logger::writeToLog (text);
+        tell (title, text);
     }
 
-    wasPlaying = playing;
-
-    if (std::exchange (toldSinceItPlayed, true))
-        return;
-
-    const auto name = device != nullptr ? device->getName() : juce::String();
-    const auto typeName = device != nullptr ? device->getTypeName() : deviceManager.getCurrentAudioDeviceType();
-    auto reason = error;
-
-    if (reason.isEmpty() && device != nullptr)
-        reason = device->getLastError().trim();
-
-    if (reason.isEmpty())
-        reason = defaultReason (typeName);
-
-    const auto text = describeStop (name, typeName, reason, playing);
-    juce::Logger::writeToLog (text);
-    tell (title, text);
-
-    // A device closed from its own side stays the current one, showing no rate and no
-    // buffer size, and choosing it again would change nothing: it goes, so the audio
-    // setup shows no device and opens it anew when it is chosen.
-    if (device != nullptr && ! device->isOpen())
+    // A device stopped from its own side stays the current one, showing no rate and
+    // no buffer size, and choosing it again would change nothing: it goes, so the
+    // audio setup shows no device and opens it anew when it is chosen.
+    if (stopped && device != nullptr && ! playing)
     {
         deviceManager.closeAudioDevice();
         deviceManager.sendChangeMessage();

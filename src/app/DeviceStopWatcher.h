@@ -18,8 +18,8 @@ namespace cmn
     manager too, so the audio setup shows no device and choosing it opens it anew.
 
     What the player does in the audio setup is no failure: choosing no device, no
-    channels or another device stops the device on the message thread with nothing to
-    tell (a device that then fails to open is reported by the audio setup itself).
+    channels or another device stops the device on the message thread, and that is
+    not told (a device that then fails to open is reported by the audio setup itself).
 
     Message thread only, but for noteDeviceError().
 */
@@ -37,6 +37,11 @@ public:
         the first error since the device last ran well and has it told on the message
         thread. Copies into a buffer of its own: nothing is allocated and no lock is taken. */
     void noteDeviceError (const juce::String& message) noexcept;
+
+    /** From an audio device callback's audioDeviceStopped, on whichever thread stopped
+        the device: off the message thread the device stopped itself (the device
+        manager stops it only on the message thread), which is told. */
+    void noteDeviceStopped() noexcept;
 
     /** Looks at the device now; every change of the device manager's state calls it. */
     void check();
@@ -57,8 +62,8 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     Teller tell;
-    bool wasPlaying = false;
     bool toldSinceItPlayed = false;
+    std::atomic<bool> stoppedOnItsOwn { false };
 
     // The error a device reported, handed from its thread: "free" (empty), "writing",
     // "full" until the message thread has read it.

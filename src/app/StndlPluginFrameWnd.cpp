@@ -31,15 +31,17 @@ StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
 
     setContentOwned (new StndlPluginClientWnd (*this), true);
 
+    // Resizable first: its border changes the window's size, which the placing keeps
+    // on screen.
+    if (auto* editor = pluginHolder->processor->getActiveEditor())
+        setResizable (editor->isResizable(), false);
+
     const auto bounds = getInitialBounds();
 
     if (auto* boundsConstrainer = getConstrainer())
         boundsConstrainer->setBoundsForComponent (this, bounds, false, false, false, false);
     else
         setBounds (bounds);
-
-    if (auto* editor = pluginHolder->processor->getActiveEditor())
-        setResizable (editor->isResizable(), false);
 }
 
 StndlPluginFrameWnd::~StndlPluginFrameWnd()

@@ -557,6 +557,7 @@ void StndlPluginHolder::audioDeviceStopped()
     player.setMidiOutput (nullptr);
     player.audioDeviceStopped();
     emptyBuffer.setSize (0, 0);
+    deviceWatcher.noteDeviceStopped();
 }
 
 void StndlPluginHolder::audioDeviceError (const juce::String& errorMessage)
