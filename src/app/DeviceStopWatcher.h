@@ -35,7 +35,9 @@ public:
 
     /** From the device's own thread (an audio device callback's audioDeviceError): keeps
         the first error since the device last ran well and has it told on the message
-        thread. Copies into a buffer of its own: nothing is allocated and no lock is taken. */
+        thread. The text is copied into a buffer of its own, without allocating; the
+        message thread is woken by a posted message, as the device manager wakes it
+        when a device stops. */
     void noteDeviceError (const juce::String& message) noexcept;
 
     /** From an audio device callback's audioDeviceStopped, on whichever thread stopped
