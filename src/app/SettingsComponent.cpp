@@ -18,6 +18,8 @@ StndlPluginHolder::SettingsComponent::SettingsComponent (StndlPluginHolder& hold
                                                          int maxAudioInputChannels,
                                                          int maxAudioOutputChannels)
     : owner (holder),
+      deviceManager (deviceManagerToUse),
+      shownDeviceType (deviceManagerToUse.getCurrentAudioDeviceType()),
       deviceSelector (deviceManagerToUse,
                       0, maxAudioInputChannels,
                       0, maxAudioOutputChannels,
@@ -44,11 +46,54 @@ StndlPluginHolder::SettingsComponent::SettingsComponent (StndlPluginHolder& hold
 
     // The selector may settle its height only once it has its first bounds.
     postSafely (*this, [] (SettingsComponent& settings) { settings.resized(); });
+
+    deviceManager.addChangeListener (this);
 }
 
 StndlPluginHolder::SettingsComponent::~SettingsComponent()
 {
+    deviceManager.removeChangeListener (this);
     shouldMuteButton.getToggleStateValue().referTo (juce::Value());
+}
+
+void StndlPluginHolder::SettingsComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The framework opens a chosen type's last device of this run, by the names its list
+    // had when it was last looked through, and otherwise nothing at all.
+    const auto type = deviceManager.getCurrentAudioDeviceType();
+
+    if (std::exchange (shownDeviceType, type) != type && deviceManager.getCurrentAudioDevice() == nullptr)
+        openDefaultDevices();
+}
+
+void StndlPluginHolder::SettingsComponent::openDefaultDevices()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+        return;
+
+    type->scanForDevices();
+
+    const auto defaultName = [type] (bool forInput, int channelsNeeded)
+    {
+        const auto names = type->getDeviceNames (forInput);
+        return channelsNeeded > 0 ? names[juce::jmax (0, type->getDefaultDeviceIndex (forInput))] : juce::String();
+    };
+
+    auto setUp = deviceManager.getAudioDeviceSetup();
+    setUp.outputDeviceName = defaultName (false, owner.getNumOutputChannelsNeeded());
+    setUp.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultName (true, owner.getNumInputChannelsNeeded())
+                                                                : setUp.outputDeviceName;
+    setUp.useDefaultInputChannels = setUp.useDefaultOutputChannels = true;
+
+    if (setUp.outputDeviceName.isEmpty() && setUp.inputDeviceName.isEmpty())
+        return;
+
+    // Told as the selector tells a device of its lists that fails to open.
+    if (const auto error = deviceManager.setAudioDeviceSetup (setUp, true); error.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                "Error when trying to open audio device!", error);
 }
 
 bool StndlPluginHolder::SettingsComponent::showsFeedbackRow() const noexcept

@@ -15,9 +15,14 @@ namespace cmn
     The panel stores nothing itself: the device manager holds the chosen set-up and
     the holder's value the mute state, so opening it again shows both as they are.
     It keeps its width and takes the height the selector needs whenever the
-    selector changes its own height. Message thread only.
+    selector changes its own height.
+
+    A device type the player chooses opens its default input and output, as the first
+    start does, when the device it had last is not there (a JACK server started anew):
+    its devices are looked for again first. Message thread only.
 */
-class StndlPluginHolder::SettingsComponent  : public juce::Component
+class StndlPluginHolder::SettingsComponent  : public juce::Component,
+                                              private juce::ChangeListener
 {
 public:
     SettingsComponent (StndlPluginHolder& holder, juce::AudioDeviceManager& deviceManager,
@@ -41,8 +46,12 @@ public:
 
 private:
     bool showsFeedbackRow() const noexcept;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void openDefaultDevices();
 
     StndlPluginHolder& owner;
+    juce::AudioDeviceManager& deviceManager;
+    juce::String shownDeviceType;
     juce::AudioDeviceSelectorComponent deviceSelector;
     juce::Label shouldMuteLabel;
     juce::ToggleButton shouldMuteButton;

@@ -97,22 +97,26 @@ void StndlPluginApp::tellAboutRefusedSettings() const
          || settingsCheck->outcome == SettingsFileGuard::Outcome::absent)
         return;
 
-    const auto text = [&]() -> juce::String
-    {
-        if (getUserConfigFolder() == juce::File())
-            return "There is no home folder (HOME names none, nor does the user account),"
-                   " so there is no settings file.\nThe program starts with the default settings,"
-                   " and the settings of this run are not saved.";
-
-        const auto where = settingsCheck->movedTo != juce::File()
-                               ? "It was kept beside the new one as\n" + settingsCheck->movedTo.getFileName() + "."
-                               : juce::String ("It could not be moved aside, so the settings of this run are not saved.");
-
-        return "The settings file could not be read.\n" + where + "\nThe program starts with the default settings.";
-    }();
+    const auto text = getUserConfigFolder() == juce::File()
+                          ? juce::String ("There is no home folder (HOME names none, nor does the user account),"
+                                          " so there is no settings file.\nThe program starts with the default settings,"
+                                          " and the settings of this run are not saved.")
+                          : describeRefusedSettings (*settingsCheck);
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
                                             KestrelonProduct::applicationName, text);
+}
+
+juce::String StndlPluginApp::describeRefusedSettings (const SettingsFileGuard::Result& check)
+{
+    // The name and the folder each on a line of their own, with nothing after them, so
+    // they can be copied as they stand.
+    const auto where = check.movedTo != juce::File()
+                           ? "It was kept beside the new one as\n" + check.movedTo.getFileName() + "\nin the folder\n"
+                                 + check.movedTo.getParentDirectory().getFullPathName()
+                           : juce::String ("It could not be moved aside, so the settings of this run are not saved.");
+
+    return "The settings file could not be read.\n" + where + "\nThe program starts with the default settings.";
 }
 
 StndlPluginFrameWnd* StndlPluginApp::createWindow()

@@ -38,6 +38,10 @@ public:
         (the program saves it through SettingsFileGuard). */
     static juce::PropertiesFile::Options getSettingsOptions();
 
+    /** What the player is told about a settings file the guard refused: where the file
+        was kept (its name and folder), or that it could not be moved aside. */
+    static juce::String describeRefusedSettings (const SettingsFileGuard::Result& check);
+
 protected:
     /** The per-user settings: the settings file once the guard let it through, or a
         store that is never saved when the file could neither be read nor moved aside.

@@ -2,6 +2,7 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "platform/NumberText.h"
+#include "ui/FullClientDialog.h"
 #include "ui/MessageDialog.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/PostSafely.h"
@@ -26,7 +27,14 @@ StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
     if (auto* skin = PluginLookAndFeel::getInstance(); skin != nullptr && &getLookAndFeel() != skin)
         setLookAndFeel (skin);
 
+    letCloseButtonThrough();
+
     setContentOwned (new StndlPluginClientWnd (*this), true);
+
+    // Resizable first: its border changes the window's size, which the placing keeps
+    // on screen.
+    if (auto* editor = pluginHolder->processor->getActiveEditor())
+        setResizable (editor->isResizable(), false);
 
     const auto bounds = getInitialBounds();
 
@@ -34,9 +42,6 @@ StndlPluginFrameWnd::StndlPluginFrameWnd (const juce::String& title,
         boundsConstrainer->setBoundsForComponent (this, bounds, false, false, false, false);
     else
         setBounds (bounds);
-
-    if (auto* editor = pluginHolder->processor->getActiveEditor())
-        setResizable (editor->isResizable(), false);
 }
 
 StndlPluginFrameWnd::~StndlPluginFrameWnd()
@@ -59,24 +64,49 @@ void StndlPluginFrameWnd::visibilityChanged()
 {
     DocumentWindow::visibilityChanged();
 
-    // The holder's messages to the player wait for a window they can be seen in; from
-    // then on they show over the content, each after the one before has closed.
+    // The holder's messages to the player (each a failure) wait for a window they can
+    // be seen in; from then on they show over the content, each after the one before
+    // has closed.
     if (isVisible())
         pluginHolder->setMessageShower ([this] (const juce::String& title, const juce::String& text)
         {
             if (auto* content = getContentComponent())
-                postSafely (*content, [title, text] (juce::Component& target) { MessageDialog::show (&target, title, text); });
+                postSafely (*content, [title, text] (juce::Component& target)
+                {
+                    MessageDialog::show (&target, title, text, MessageDialog::Kind::warning);
+                });
         });
 }
 
 void StndlPluginFrameWnd::closeButtonPressed()
 {
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->systemRequestedQuit();
+        return;
+    }
+
     pluginHolder->savePluginState();
     juce::JUCEApplicationBase::quit();
 }
 
+void StndlPluginFrameWnd::lookAndFeelChanged()
+{
+    DocumentWindow::lookAndFeelChanged();
+    letCloseButtonThrough();
+}
+
+void StndlPluginFrameWnd::letCloseButtonThrough()
+{
+    // The title bar's buttons are made anew with each look-and-feel. An open overlay
+    // dialog takes a click elsewhere as a wish to close it; the close button's click
+    // still reaches the button, so one click quits.
+    if (auto* button = getCloseButton())
+        FullClientDialog::letEventsThrough (*button);
+}
+
 //==============================================================================
-juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
+juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds()
 {
     const auto current = getBounds();
     juce::Point<int> stored { unsetPosition, unsetPosition };
@@ -102,34 +132,38 @@ juce::Rectangle<int> StndlPluginFrameWnd::getInitialBounds() const
     if (auto* display = displays.getPrimaryDisplay())
         mainDisplay = display->userArea;
 
-    return computeInitialBounds (stored, current, displayForStored, mainDisplay);
+    juce::Point<int> minimumSize;
+
+    if (auto* limits = getConstrainer())
+        minimumSize = { limits->getMinimumWidth(), limits->getMinimumHeight() };
+
+    return computeInitialBounds (stored, current, minimumSize, displayForStored, mainDisplay);
 }
 
 juce::Rectangle<int> StndlPluginFrameWnd::computeInitialBounds (juce::Point<int> stored,
                                                                 juce::Rectangle<int> current,
+                                                                juce::Point<int> minimumSize,
                                                                 std::optional<juce::Rectangle<int>> displayForStored,
                                                                 std::optional<juce::Rectangle<int>> mainDisplay)
 {
-    const auto w = current.getWidth();
-    const auto h = current.getHeight();
+    const auto hasStoredPosition = stored.x != unsetPosition && stored.y != unsetPosition;
+    const auto display = hasStoredPosition ? displayForStored : mainDisplay;
 
-    if (stored.x != unsetPosition && stored.y != unsetPosition)
-    {
-        if (! displayForStored.has_value())
-            return current.withPosition (stored);
+    if (! display.has_value())
+        return hasStoredPosition ? current.withPosition (stored) : current;
 
-        const auto& area = *displayForStored;
-        const auto x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - w), stored.x);
-        const auto y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - h), stored.y);
-        return { x, y, w, h };
-    }
+    // A size stored on a larger screen would put the window's edges, and the controls
+    // along them, out of reach.
+    const auto& area = *display;
+    const auto w = juce::jmax (minimumSize.x, juce::jmin (current.getWidth(), area.getWidth()));
+    const auto h = juce::jmax (minimumSize.y, juce::jmin (current.getHeight(), area.getHeight()));
 
-    if (! mainDisplay.has_value())
-        return current;
-
-    const auto& area = *mainDisplay;
-    return { area.getX() + area.getWidth() / 2 - w / 2,
-             area.getY() + area.getHeight() / 2 - h / 2,
-             w, h };
+    // Centred, or where it was closed; either way its top-left corner stays on screen.
+    const auto wanted = hasStoredPosition ? stored
+                                          : juce::Point<int> { area.getX() + area.getWidth() / 2 - w / 2,
+                                                               area.getY() + area.getHeight() / 2 - h / 2 };
+    const auto x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - w), wanted.x);
+    const auto y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - h), wanted.y);
+    return { x, y, w, h };
 }
 } // namespace cmn

@@ -33,7 +33,12 @@ public:
 
     ~StndlPluginFrameWnd() override;
 
+    /** Quits as every other way does (juce::JUCEApplicationBase::systemRequestedQuit):
+        the state is stored, an open dialog is closed with the answer Cancel, the
+        settings are written. The close button works while a dialog is open too. */
     void closeButtonPressed() override;
+
+    void lookAndFeelChanged() override;
 
     /** Once the window shows, the holder's messages to the player (those from the
         start and every later one) show over its content. */
@@ -44,24 +49,28 @@ public:
     /**
         Where the window starts.
 
-        A stored position (both coordinates other than unsetPosition) is kept
-        inside the user area of the display it lies on, so the whole window shows
-        when it fits and its top-left corner shows when it does not; with no such
-        display it is kept as it is. Otherwise the window is centred on the main
-        display's user area, or stays where it is when there is no main display.
+        The window is kept inside the user area of the display its stored position
+        (both coordinates other than unsetPosition) lies on, or, with none stored,
+        centred on the main display's user area: it is made no larger than that area
+        (though never smaller than its minimum size), then moved in until it lies wholly
+        inside it. With no such display the window keeps its size, at the stored position
+        or where it is.
 
         @param stored              the stored top-left corner
-        @param current             the window's bounds before placing (its size is kept)
+        @param current             the window's bounds before placing
+        @param minimumSize         the smallest size the window may take
         @param displayForStored    user area of the display for the stored bounds
         @param mainDisplay         user area of the main display
     */
     static juce::Rectangle<int> computeInitialBounds (juce::Point<int> stored,
                                                       juce::Rectangle<int> current,
+                                                      juce::Point<int> minimumSize,
                                                       std::optional<juce::Rectangle<int>> displayForStored,
                                                       std::optional<juce::Rectangle<int>> mainDisplay);
 
 private:
-    juce::Rectangle<int> getInitialBounds() const;
+    juce::Rectangle<int> getInitialBounds();
+    void letCloseButtonThrough();
 
     juce::PropertySet* settings = nullptr;
     std::unique_ptr<StndlPluginHolder> pluginHolder;

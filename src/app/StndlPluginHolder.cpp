@@ -5,6 +5,7 @@
 #include "app/SettingsFileWriter.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
+#include "processor/PluginProcessor.h"
 #include "ui/FullClientDialog.h"
 
 namespace cmn
@@ -38,6 +39,13 @@ namespace
     bool readMuteFlag (const juce::String& stored)
     {
         return stored.trim() != "0";
+    }
+
+    bool namesNoDevice (const juce::XmlElement& setUp)
+    {
+        return setUp.getStringAttribute ("audioDeviceName").isEmpty()
+            && setUp.getStringAttribute ("audioInputDeviceName").isEmpty()
+            && setUp.getStringAttribute ("audioOutputDeviceName").isEmpty();
     }
 
     constexpr int settingsPanelWidth = 500;
@@ -104,6 +112,11 @@ void StndlPluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::
 void StndlPluginHolder::CallbackMaxSizeEnforcer::audioDeviceStopped()
 {
     inner.audioDeviceStopped();
+}
+
+void StndlPluginHolder::CallbackMaxSizeEnforcer::audioDeviceError (const juce::String& errorMessage)
+{
+    inner.audioDeviceError (errorMessage);
 }
 
 //==============================================================================
@@ -202,10 +215,29 @@ void StndlPluginHolder::reloadPluginState()
     if (settings == nullptr || processor == nullptr)
         return;
 
-    const auto state = decodeStateText (settings->getValue (filterStateKey));
+    const auto stored = settings->getValue (filterStateKey);
+    const auto state = decodeStateText (stored);
+    const auto* product = dynamic_cast<PluginProcessor*> (processor.get());
+    const auto readable = ! state.isEmpty()
+                          && (product == nullptr || PluginProcessor::isStateBlock (state.getData(), (int) state.getSize()));
 
-    if (! state.isEmpty())
+    if (readable)
+    {
         processor->setStateInformation (state.getData(), (int) state.getSize());
+        return;
+    }
+
+    // Starting with the default sound must not pass for the player's own.
+    if (stored.trim().isNotEmpty())
+    {
+        const auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+        const auto where = file != nullptr ? "\n" + file->getFile().getFullPathName() + "\n" : juce::String (" ");
+        const auto text = "The sound saved in the settings file" + where
+                          + "could not be read, so the program starts with the default sound.";
+
+        juce::Logger::writeToLog (text);
+        tellPlayer (Problem::savedSoundUnreadable, "Saved sound not read", text);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> StndlPluginHolder::readDeviceSetUp (const juce::String& text)
@@ -385,24 +417,21 @@ void StndlPluginHolder::setMessageShower (MessageShower shower)
 void StndlPluginHolder::tellPlayer (Problem problem, const juce::String& title, const juce::String& text)
 {
     // Once per cause: a folder that stays read-only must not bring a message per save.
-    if (std::exchange (told[(size_t) problem], true))
-        return;
+    if (! std::exchange (told[(size_t) problem], true))
+        showToPlayer (title, text);
+}
 
+void StndlPluginHolder::showToPlayer (const juce::String& title, const juce::String& text)
+{
     if (messageShower != nullptr)
         messageShower (title, text);
     else
         unshownMessages.push_back ({ title, text });
 }
 
-void StndlPluginHolder::tellIfNoDeviceOpened (const juce::XmlElement* requestedSetUp, const juce::String& error)
+void StndlPluginHolder::tellIfNoDeviceOpened (const juce::String& error)
 {
     if (deviceManager.getCurrentAudioDevice() != nullptr)
-        return;
-
-    // A set-up that names no device at all is the player's own choice of silence.
-    if (requestedSetUp != nullptr && requestedSetUp->getStringAttribute ("audioDeviceName").isEmpty()
-         && requestedSetUp->getStringAttribute ("audioInputDeviceName").isEmpty()
-         && requestedSetUp->getStringAttribute ("audioOutputDeviceName").isEmpty())
         return;
 
     juce::StringArray typeNames;
@@ -452,13 +481,25 @@ void StndlPluginHolder::reloadAudioDeviceState()
     // A stored set-up naming devices this machine lacks falls back to the default
     // device, and so does one whose channel masks are refused, without a word; if
     // nothing opens, the program runs without audio and the player is told.
-    const auto error = deviceManager.initialise (getNumInputChannelsNeeded(),
-                                                 getNumOutputChannelsNeeded(),
-                                                 savedState.get(),
-                                                 true,
-                                                 preferredDeviceName,
-                                                 nullptr);
-    tellIfNoDeviceOpened (savedState.get(), error);
+    auto error = deviceManager.initialise (getNumInputChannelsNeeded(),
+                                           getNumOutputChannelsNeeded(),
+                                           savedState.get(),
+                                           true,
+                                           preferredDeviceName,
+                                           nullptr);
+
+    // A set-up that names no device (a device type chosen where it had none) opens
+    // nothing and reports no error: the start then goes as a first start does, on the
+    // first device type that has devices.
+    if (deviceManager.getCurrentAudioDevice() == nullptr && savedState != nullptr && namesNoDevice (*savedState))
+        error = deviceManager.initialise (getNumInputChannelsNeeded(),
+                                          getNumOutputChannelsNeeded(),
+                                          nullptr,
+                                          false,
+                                          preferredDeviceName,
+                                          nullptr);
+
+    tellIfNoDeviceOpened (error);
 }
 
 void StndlPluginHolder::setupAudioDevices()
@@ -539,6 +580,12 @@ void StndlPluginHolder::audioDeviceStopped()
     player.setMidiOutput (nullptr);
     player.audioDeviceStopped();
     emptyBuffer.setSize (0, 0);
+    deviceWatcher.noteDeviceStopped();
+}
+
+void StndlPluginHolder::audioDeviceError (const juce::String& errorMessage)
+{
+    deviceWatcher.noteDeviceError (errorMessage);
 }
 
 //==============================================================================

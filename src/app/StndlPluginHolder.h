@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DeviceStopWatcher.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
@@ -32,9 +34,10 @@ class SettingsFileWriter;
     written by a SettingsFileWriter on its own thread: the application lends its own,
     otherwise the holder makes one for the file it was given.
 
-    What the player must know (no audio device opened at start, the settings file
-    cannot be written) goes to the message shower, once per cause in a run, and to
-    the log (standard error).
+    What the player must know (no audio device opened at start, a device that stopped
+    while playing, a saved sound that could not be read, the settings file cannot be
+    written) goes to the message shower, once per cause in a run (a stopped device once
+    per stop), and to the log (standard error).
 */
 class StndlPluginHolder : public juce::AudioIODeviceCallback,
                           private juce::Value::Listener,
@@ -146,6 +149,7 @@ public:
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String& errorMessage) override;
 
     //==============================================================================
     /**
@@ -165,6 +169,7 @@ public:
                                                const juce::AudioIODeviceCallbackContext& context) override;
         void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
         void audioDeviceStopped() override;
+        void audioDeviceError (const juce::String& errorMessage) override;
 
     private:
         juce::AudioIODeviceCallback& inner;
@@ -183,7 +188,8 @@ private:
     enum class Problem
     {
         noAudioDevice,
-        settingsNotSaved
+        settingsNotSaved,
+        savedSoundUnreadable
     };
 
     void valueChanged (juce::Value& value) override;
@@ -198,8 +204,9 @@ private:
     void tellSettingsNotSaved (const juce::Result& result);
     void writeAudioDeviceState (juce::PropertySet& target);
     void writePluginState (juce::PropertySet& target);
-    void tellIfNoDeviceOpened (const juce::XmlElement* requestedSetUp, const juce::String& error);
+    void tellIfNoDeviceOpened (const juce::String& error);
     void tellPlayer (Problem problem, const juce::String& title, const juce::String& text);
+    void showToPlayer (const juce::String& title, const juce::String& text);
     int getNumInputChannelsNeeded() const;
     int getNumOutputChannelsNeeded() const;
 
@@ -242,7 +249,13 @@ private:
 
     MessageShower messageShower;
     std::vector<Message> unshownMessages;
-    std::array<bool, 2> told {};
+    std::array<bool, 3> told {};
+
+    // After the device manager, so it goes first.
+    DeviceStopWatcher deviceWatcher { deviceManager, [this] (const juce::String& title, const juce::String& text)
+                                      {
+                                          showToPlayer (title, text);
+                                      } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StndlPluginHolder)
 };

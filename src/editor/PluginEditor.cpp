@@ -196,7 +196,7 @@ void PluginEditor::initialise()
     }
 
     versionChecker = std::make_unique<PluginLatestVersionChecker> (MakerSite::getVersionDocumentUrl());
-    versionChecker->onDownloadFailed = [this] (const juce::String& message) { showUpdateMessage (message); };
+    versionChecker->onDownloadFailed = [this] (const juce::String& message) { showUpdateMessage (message, MessageDialog::Kind::warning); };
     isInitialised = true;
 }
 
@@ -229,7 +229,7 @@ void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
         if (outcome == Outcome::noInternet)
             VersionIsAppOfDateDialog::showNoInternet (this);
         else if (outcome == Outcome::checkFailed)
-            VersionIsAppOfDateDialog::show (this, checkFailedText);
+            VersionIsAppOfDateDialog::show (this, checkFailedText, MessageDialog::Kind::warning);
         else if (outcome == Outcome::newVersion && versionChecker != nullptr)
             versionChecker->showNewVersionDialog();
         else
@@ -237,9 +237,9 @@ void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
     });
 }
 
-void PluginEditor::showUpdateMessage (const juce::String& message)
+void PluginEditor::showUpdateMessage (const juce::String& message, MessageDialog::Kind kind)
 {
-    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, message] { VersionIsAppOfDateDialog::show (this, message); });
+    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, message, kind] { VersionIsAppOfDateDialog::show (this, message, kind); });
 }
 
 //==============================================================================

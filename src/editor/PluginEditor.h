@@ -5,6 +5,7 @@
 
 #include "editor/MainMenuItem.h"
 #include "presets/PluginPresetCombo.h"
+#include "ui/MessageDialog.h"
 #include "update/PluginLatestVersionChecker.h"
 
 #include <memory>
@@ -149,7 +150,7 @@ public:
 
     /** Shows a message of the update check (a failed download), once no other dialog
         is open over the editor. */
-    void showUpdateMessage (const juce::String& message);
+    void showUpdateMessage (const juce::String& message, MessageDialog::Kind kind = MessageDialog::Kind::note);
 
     PluginLatestVersionChecker* getVersionChecker() const noexcept  { return versionChecker.get(); }
 

@@ -278,7 +278,7 @@ void PluginPresetManager::tellPresetFolderFailure (const juce::String& failure)
         return;
 
     toldFolderFailures.add (failure);
-    MessageDialog::show (getEditor(), "Open preset folder", failure);
+    MessageDialog::show (getEditor(), "Open preset folder", failure, MessageDialog::Kind::warning);
 }
 
 PluginPresetCombo* PluginPresetManager::getPresetCombo() const noexcept
@@ -296,7 +296,7 @@ juce::AudioProcessorEditor* PluginPresetManager::getEditor() const
 
 void PluginPresetManager::tellPlayer (const juce::String& title, const juce::String& message) const
 {
-    MessageDialog::show (getEditor(), title, message);
+    MessageDialog::show (getEditor(), title, message, MessageDialog::Kind::warning);
 }
 
 bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, const juce::File& file,

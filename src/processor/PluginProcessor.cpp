@@ -466,12 +466,18 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     copyXmlToBinary (state, destData);
 }
 
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool PluginProcessor::isStateBlock (const void* data, int sizeInBytes)
 {
     const auto xml = readStateXml (data, sizeInBytes);
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag.toString());
+}
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (! isStateBlock (data, sizeInBytes))
         return;
+
+    const auto xml = readStateXml (data, sizeInBytes);
 
     undoManager.clearUndoHistory();
 

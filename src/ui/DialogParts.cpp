@@ -9,7 +9,6 @@ namespace
 constexpr int margin = 10;
 constexpr int buttonRowHeight = 24;
 constexpr int questionBottomBand = 40;
-const juce::Colour questionIconColour { 0x6600b0b9 };
 
 /** The question dialogs' area above their button band. */
 juce::Rectangle<int> getQuestionArea (int width, int height)
@@ -71,25 +70,15 @@ void paintBackground (juce::Graphics& g)
     g.fillAll (PluginLookAndFeel::getInstance()->windowBackgroundColour);
 }
 
-void paintQuestionDisc (juce::Graphics& g, int width, int height)
+void paintIcon (juce::Graphics& g, int width, int height, juce::MessageBoxIconType type)
 {
     paintBackground (g);
+    PluginLookAndFeel::drawAlertIcon (g, type, getQuestionIconArea (width, height).toFloat());
+}
 
-    const auto icon = getQuestionIconArea (width, height).toFloat();
-
-    juce::Path path;
-    path.addEllipse (icon);
-
-    juce::GlyphArrangement glyphs;
-    const juce::Font questionFont (juce::jlimit (0.1f, 10000.0f, icon.getHeight() * 0.9f), juce::Font::bold);
-    glyphs.addFittedText (questionFont, "?", icon.getX(), icon.getY(), icon.getWidth(), icon.getHeight(),
-                          juce::Justification::centred, 1);
-    glyphs.createPath (path);
-
-    // Even-odd filling cuts the question mark out of the disc.
-    path.setUsingNonZeroWinding (false);
-    g.setColour (questionIconColour);
-    g.fillPath (path);
+void paintQuestionDisc (juce::Graphics& g, int width, int height)
+{
+    paintIcon (g, width, height, juce::MessageBoxIconType::QuestionIcon);
 }
 
 void paintQuestion (juce::Graphics& g, int width, int height, const juce::String& text,

@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The parts the small overlay dialogs share (the preset questions and name entry,
-    the update check's messages): their working area and button row, and the question
-    layout with its disc. */
+    the program's messages): their working area and button row, and the question
+    layout with its icon. */
 namespace cmn::DialogParts
 {
 /** The dialogs' working area: the whole dialog less 10 pixels on every side. */
@@ -26,8 +26,12 @@ juce::Rectangle<int> getQuestionTextArea (int width, int height);
 /** Fills the dialog with the window background. */
 void paintBackground (juce::Graphics& g);
 
-/** Paints a question dialog without its text: the background and a teal disc with a
-    question mark cut out of it. */
+/** Paints a message or question dialog without its text: the background and, in the
+    icon area, the look-and-feel's alert icon of the type (a teal disc with a question
+    mark cut out of it for a question, a red triangle with "!" for a warning). */
+void paintIcon (juce::Graphics& g, int width, int height, juce::MessageBoxIconType type);
+
+/** Paints a question dialog without its text: paintIcon with the question disc. */
 void paintQuestionDisc (juce::Graphics& g, int width, int height);
 
 /** Paints a question dialog: the disc, and the text fitted beside it. */

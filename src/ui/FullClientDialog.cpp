@@ -58,11 +58,6 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
     return &dialog;
 }
 
-void FullClientDialog::close (FullClientDialog& dialog)
-{
-    dialog.startClosing();
-}
-
 void FullClientDialog::takesFocusFirst (juce::Component& control)
 {
     control.getProperties().set (takesFocusFirstProperty, true);

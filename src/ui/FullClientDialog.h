@@ -70,9 +70,6 @@ public:
                                                                 std::unique_ptr<juce::Component> content,
                                                                 bool veilsParent = true);
 
-    /** Posts closeCommandId to the dialog, unless it is closing already. */
-    static void close (FullClientDialog& dialog);
-
     /** Marks a control of a content as the one that takes the keyboard focus when its
         dialog opens (a name field, or a default button whose answer changes nothing);
         without one, the dialog itself takes it. */

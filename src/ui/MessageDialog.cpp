@@ -19,7 +19,7 @@ constexpr int buttonLeadingUnits = 4;
 constexpr int messageWidth = 500;
 constexpr int messageHeight = 200;
 
-/** The text fitted beside the question disc of a dialog of this size. */
+/** The text fitted beside the icon of a dialog of this size. */
 juce::GlyphArrangement fitText (const juce::String& message, int width, int height)
 {
     // Fitted text breaks lines after a hyphen as well as at blanks; in the name a
@@ -116,22 +116,22 @@ juce::String MessageDialog::breakLongPaths (const juce::String& message, int wid
     return lines.joinIntoString ("\n");
 }
 
-void MessageDialog::show (juce::Component* parent, const juce::String& title, const juce::String& message)
+void MessageDialog::show (juce::Component* parent, const juce::String& title, const juce::String& message, Kind kind)
 {
     if (parent == nullptr)
         return;
 
     juce::Component::SafePointer<juce::Component> safeParent (parent);
 
-    FullClientDialog::callWhenNoDialogIsOpen (*parent, [safeParent, title, message]
+    FullClientDialog::callWhenNoDialogIsOpen (*parent, [safeParent, title, message, kind]
     {
         if (auto* target = safeParent.getComponent())
-            FullClientDialog::show (*target, title, std::make_unique<MessageDialog> (message));
+            FullClientDialog::show (*target, title, std::make_unique<MessageDialog> (message, kind));
     });
 }
 
-MessageDialog::MessageDialog (const juce::String& message)
-    : messageText (message)
+MessageDialog::MessageDialog (const juce::String& message, Kind kindOfMessage)
+    : messageText (message), kind (kindOfMessage)
 {
     // "Ok" only closes (the close is posted), so it may take the keyboard focus.
     okButton.onClick = [this] { closeEnclosingDialog (*this); };
@@ -145,10 +145,12 @@ MessageDialog::~MessageDialog() = default;
 
 void MessageDialog::paint (juce::Graphics& g)
 {
-    DialogParts::paintQuestionDisc (g, getWidth(), getHeight());
+    DialogParts::paintIcon (g, getWidth(), getHeight(),
+                            kind == Kind::warning ? juce::MessageBoxIconType::WarningIcon
+                                                  : juce::MessageBoxIconType::QuestionIcon);
 
     g.setColour (PluginLookAndFeel::getInstance()->textColour);
-    layOutMessage (messageText, getWidth(), getHeight()).draw (g);
+    laidOutMessage.draw (g);
 }
 
 juce::GlyphArrangement MessageDialog::layOutMessage (const juce::String& message, int width, int height)
@@ -158,6 +160,9 @@ juce::GlyphArrangement MessageDialog::layOutMessage (const juce::String& message
 
 void MessageDialog::resized()
 {
+    // Breaking long paths measures the text many times over: once per size, not per repaint.
+    laidOutMessage = layOutMessage (messageText, getWidth(), getHeight());
+
     DialogParts::layoutButtonRow (DialogParts::getWorkArea (getWidth(), getHeight()), buttonUnits, { &okButton },
                                   buttonLeadingUnits);
 }

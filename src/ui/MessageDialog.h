@@ -9,23 +9,34 @@ namespace cmn
     (FullClientDialog): how the program tells the player what happened, the update
     check's answers and every failure the player caused or waits on alike.
 
-    The message is fitted beside the question disc, at most 8 lines; the
-    application's name is kept whole on one line (its hyphen is no place to break),
-    and an address or a path too long for a line breaks after a "/", never inside a
-    name.
+    The message is fitted beside its icon, at most 8 lines; the application's name
+    is kept whole on one line (its hyphen is no place to break), and an address or a
+    path too long for a line breaks after a "/", never inside a name. The lines are
+    laid out when the dialog's size changes, not at every repaint.
 */
 class MessageDialog  : public juce::Component
 {
 public:
+    /** What the message says, shown by its icon: a failure (something the player did
+        or waits on did not happen) has the warning triangle, anything else the
+        question disc the program's other dialogs show. */
+    enum class Kind
+    {
+        note,
+        warning
+    };
+
     /** Shows the message over the parent now, or once the dialog open in its window
         has closed (FullClientDialog::callWhenNoDialogIsOpen); nothing when the parent
         is null or goes first. */
-    static void show (juce::Component* parent, const juce::String& title, const juce::String& message);
+    static void show (juce::Component* parent, const juce::String& title, const juce::String& message,
+                      Kind kind = Kind::note);
 
-    MessageDialog (const juce::String& message);
+    MessageDialog (const juce::String& message, Kind kind = Kind::note);
     ~MessageDialog() override;
 
     const juce::String& getMessageText() const noexcept     { return messageText; }
+    Kind getKind() const noexcept                           { return kind; }
     juce::Button& getOkButton() noexcept                    { return okButton; }
 
     /** The message's glyphs as paint() draws them in a dialog of this size. */
@@ -43,6 +54,8 @@ public:
 
 private:
     juce::String messageText;
+    Kind kind;
+    juce::GlyphArrangement laidOutMessage;
     juce::TextButton okButton { "Ok" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageDialog)

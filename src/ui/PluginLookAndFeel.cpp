@@ -232,10 +232,48 @@ void PluginLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
 }
 
 //==============================================================================
+void PluginLookAndFeel::drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area)
+{
+    if (type == juce::MessageBoxIconType::NoIcon)
+        return;
+
+    juce::Path icon;
+    juce::juce_wchar glyph;
+    juce::Colour colour;
+
+    if (type == juce::MessageBoxIconType::WarningIcon)
+    {
+        glyph = '!';
+        icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        icon = icon.createPathWithRoundedCorners (5.0f);
+        colour = juce::Colour (0x66ff2a00);
+    }
+    else
+    {
+        glyph = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        icon.addEllipse (area);
+        colour = juce::Colour (0x6600b0b9);
+    }
+
+    // The glyph joins the shape's path and even-odd filling cuts it out as a hole.
+    juce::GlyphArrangement ga;
+    ga.addFittedText ({ juce::jlimit (0.1f, 10000.0f, area.getHeight() * 0.9f), juce::Font::bold },
+                      juce::String::charToString (glyph),
+                      area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                      juce::Justification::centred, 1);
+    ga.createPath (icon);
+
+    icon.setUsingNonZeroWinding (false);
+    g.setColour (colour);
+    g.fillPath (icon);
+}
+
 void PluginLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
                                       const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
     constexpr float cornerSize = 6.0f;
+    constexpr int iconMargin = 20;
+    constexpr int iconGap = 10;     // between the icon and the text
 
     g.setColour (outlineColour);
     g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
@@ -246,51 +284,20 @@ void PluginLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     g.setColour (windowBackgroundColour);
     g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
 
-    auto iconSize = juce::jmin (bounds.getHeight() + 20, 110);
+    // The framework leaves the icon a narrow column beside the text: the icon stays
+    // inside it rather than running under the title and the message.
+    auto iconSize = juce::jmin (bounds.getHeight() + 20, alertTextIndent - iconMargin - iconGap);
 
     if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
         iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
 
-    const juce::Rectangle<int> iconRect (20, 20, iconSize, iconSize);
     auto iconSpaceUsed = 0;
     const auto type = alert.getAlertType();
 
     if (type != juce::MessageBoxIconType::NoIcon)
     {
-        juce::Path icon;
-        juce::juce_wchar glyph;
-        juce::Colour colour;
-
-        if (type == juce::MessageBoxIconType::WarningIcon)
-        {
-            glyph = '!';
-            icon.addTriangle ((float) iconRect.getX() + (float) iconRect.getWidth() * 0.5f, (float) iconRect.getY(),
-                              (float) iconRect.getRight(), (float) iconRect.getBottom(),
-                              (float) iconRect.getX(), (float) iconRect.getBottom());
-            icon = icon.createPathWithRoundedCorners (5.0f);
-            colour = juce::Colour (0x66ff2a00);
-        }
-        else
-        {
-            glyph = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
-            icon.addEllipse (iconRect.toFloat());
-            colour = juce::Colour (0x6600b0b9);
-        }
-
-        // The glyph joins the shape's path and even-odd filling cuts it out as a hole.
-        juce::GlyphArrangement ga;
-        ga.addFittedText ({ (float) iconRect.getHeight() * 0.9f, juce::Font::bold },
-                          juce::String::charToString (glyph),
-                          (float) iconRect.getX(), (float) iconRect.getY(),
-                          (float) iconRect.getWidth(), (float) iconRect.getHeight(),
-                          juce::Justification::centred, 1);
-        ga.createPath (icon);
-
-        icon.setUsingNonZeroWinding (false);
-        g.setColour (colour);
-        g.fillPath (icon);
-
-        iconSpaceUsed = 90;
+        drawAlertIcon (g, type, juce::Rectangle<int> (iconMargin, iconMargin, iconSize, iconSize).toFloat());
+        iconSpaceUsed = alertTextIndent;
     }
 
     g.setColour (textColour);

@@ -73,6 +73,16 @@ public:
                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     // Alert boxes
+
+    /** An alert's icon filling the area: for a warning a red triangle with "!", for
+        information a teal disc with "i", for a question the disc with "?", each sign cut
+        out of its shape; nothing for NoIcon. The overlay messages and questions draw
+        theirs with it too. */
+    static void drawAlertIcon (juce::Graphics&, juce::MessageBoxIconType, juce::Rectangle<float> area);
+
+    /** Where an alert box's text starts: the icon keeps to the left of it. */
+    static constexpr int alertTextIndent = 90;
+
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
     juce::Font getAlertWindowMessageFont() override;

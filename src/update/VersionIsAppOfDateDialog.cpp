@@ -5,12 +5,12 @@
 
 namespace cmn
 {
-void VersionIsAppOfDateDialog::show (juce::Component* editor, const juce::String& message)
+void VersionIsAppOfDateDialog::show (juce::Component* editor, const juce::String& message, Kind kind)
 {
     if (editor == nullptr)
         return;
 
-    FullClientDialog::show (*editor, title, std::make_unique<VersionIsAppOfDateDialog> (message));
+    FullClientDialog::show (*editor, title, std::make_unique<VersionIsAppOfDateDialog> (message, kind));
 }
 
 juce::String VersionIsAppOfDateDialog::getUpToDateText()
@@ -38,11 +38,11 @@ void VersionIsAppOfDateDialog::showUpToDate (juce::Component* editor)
 
 void VersionIsAppOfDateDialog::showNoInternet (juce::Component* editor)
 {
-    show (editor, getNoInternetText());
+    show (editor, getNoInternetText(), Kind::warning);
 }
 
-VersionIsAppOfDateDialog::VersionIsAppOfDateDialog (const juce::String& message)
-    : MessageDialog (message)
+VersionIsAppOfDateDialog::VersionIsAppOfDateDialog (const juce::String& message, Kind kindOfMessage)
+    : MessageDialog (message, kindOfMessage)
 {
 }
 } // namespace cmn

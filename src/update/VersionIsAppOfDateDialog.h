@@ -14,7 +14,7 @@ class VersionIsAppOfDateDialog  : public MessageDialog
 {
 public:
     /** Shows the message over the editor; nothing when there is no editor. */
-    static void show (juce::Component* editor, const juce::String& message);
+    static void show (juce::Component* editor, const juce::String& message, Kind kind = Kind::note);
 
     static void showUpToDate (juce::Component* editor);
     static void showNoInternet (juce::Component* editor);
@@ -25,7 +25,7 @@ public:
     /** The message of a check that could not be done: the address asked, and why. */
     static juce::String getCheckFailedText (const juce::String& address, const juce::String& reason);
 
-    explicit VersionIsAppOfDateDialog (const juce::String& message);
+    explicit VersionIsAppOfDateDialog (const juce::String& message, Kind kind = Kind::note);
 
     static constexpr const char* title = "Latest Version Checker";
 

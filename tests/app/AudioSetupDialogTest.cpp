@@ -63,7 +63,7 @@ TEST (AudioSetupDialog, TheNoticeOpensItAndItsToggleUnmutesAndHidesTheNotice)
     EXPECT_FALSE ((bool) holder.shouldMuteInput.getValue());
     EXPECT_EQ (window.getBounds(), windowBounds);
 
-    cmn::FullClientDialog::close (dialog);
+    dialog.startClosing();
     EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
 }
 
@@ -89,7 +89,7 @@ TEST (AudioSetupDialog, AKeyRightAfterOpeningLeavesTheInputMuted)
 
     if (auto* message = findDialog (client))
     {
-        cmn::FullClientDialog::close (*message);
+        message->startClosing();
         ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
     }
 
@@ -114,9 +114,41 @@ TEST (AudioSetupDialog, AKeyRightAfterOpeningLeavesTheInputMuted)
             EXPECT_TRUE ((bool) holder.shouldMuteInput.getValue()) << key.getTextDescription();
             EXPECT_TRUE (notice.isVisible());
 
-            cmn::FullClientDialog::close (*findDialog (*parent));
+            findDialog (*parent)->startClosing();
             ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
         }
     }
+}
+} // namespace
+
+namespace
+{
+// While a dialog is open, a click on the window's title bar only closes the dialog,
+// but the close button takes its click, so one click quits; so after the look-and-feel
+// has changed, which makes the title bar's buttons anew.
+TEST (AudioSetupDialog, TheWindowsCloseButtonTakesItsClickWhileADialogIsOpen)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
+    auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
+    kestrelon::test::runPostedMessages();
+
+    if (findDialog (client) == nullptr)
+        client.showAudioSettings();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return findDialog (client) != nullptr; }));
+
+    for (const auto* when : { "as made", "after a change of look-and-feel" })
+    {
+        ASSERT_NE (window.getCloseButton(), nullptr);
+        EXPECT_FALSE (window.getCloseButton()->isCurrentlyBlockedByAnotherModalComponent()) << when;
+        EXPECT_TRUE (window.getMinimiseButton()->isCurrentlyBlockedByAnotherModalComponent()) << when;
+        window.sendLookAndFeelChange();
+    }
+
+    findDialog (client)->startClosing();
+    EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
 }
 } // namespace

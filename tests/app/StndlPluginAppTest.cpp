@@ -117,3 +117,21 @@ TEST (StndlPluginApp, WithNoHomeTheSettingsAreKeptOnlyForTheRun)
     EXPECT_EQ (found.value_or ("(no answer)"), "none");
 }
 } // namespace
+
+namespace
+{
+// The refused file is named with its folder, so the player finds it; each on a line of
+// its own in the message.
+TEST (StndlPluginApp, ARefusedSettingsFileIsToldWithTheNameAndTheFolderItWasKeptIn)
+{
+    const juce::File aside ("/home/player/.config/Vexmora/Vexmora-Kestrelon.settings.bad-20261213-201500");
+    const auto lines = juce::StringArray::fromLines (cmn::StndlPluginApp::describeRefusedSettings (
+        { cmn::SettingsFileGuard::Outcome::movedAside, aside }));
+
+    EXPECT_TRUE (lines.contains (aside.getFileName())) << lines.joinIntoString ("|");
+    EXPECT_TRUE (lines.contains ("/home/player/.config/Vexmora")) << lines.joinIntoString ("|");
+
+    const auto unmoved = cmn::StndlPluginApp::describeRefusedSettings ({ cmn::SettingsFileGuard::Outcome::unusable, {} });
+    EXPECT_TRUE (unmoved.contains ("could not be moved aside")) << unmoved;
+}
+} // namespace

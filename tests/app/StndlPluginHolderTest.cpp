@@ -1,6 +1,8 @@
+#include "app/SettingsComponent.h"
 #include "app/StndlPluginApp.h"
 #include "app/StndlPluginHolder.h"
 #include "ProbeProcessor.h"
+#include "StoppableDeviceType.h"
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedEnvironment.h"
@@ -269,15 +271,23 @@ TEST (StndlPluginHolder, ASettingsFileThatCannotBeWrittenIsToldOnceWithItsPathAn
     EXPECT_EQ (told.size(), 1);
 }
 
+/** No audio device anywhere while it lives: no JACK server of the name asked for, and an
+    ALSA with nothing defined. */
+struct NoAudioDevices
+{
+    NoAudioDevices()    { alsaConfig.create(); }
+
+    const TemporaryFolder temporary;
+    const juce::File alsaConfig { temporary.getFile().getChildFile ("alsa.conf") };
+    const ScopedEnvironmentVariable alsa { "ALSA_CONFIG_PATH", alsaConfig.getFullPathName().toStdString() };
+    const ScopedEnvironmentVariable jack { "JACK_DEFAULT_SERVER", "kestrelon-none-" + juce::Uuid().toString().toStdString() };
+    const ScopedEnvironmentVariable noJackStart { "JACK_NO_START_SERVER", "1" };
+};
+
 TEST (StndlPluginHolder, NoDeviceAtStartIsToldWithWhatWasLookedForAndTheSetUpShowsADeviceType)
 {
-    // No JACK server of this name, and an ALSA with nothing defined.
-    const TemporaryFolder temporary;
-    const auto alsaConfig = temporary.getFile().getChildFile ("alsa.conf");
-    ASSERT_TRUE (alsaConfig.create().wasOk());
-    const ScopedEnvironmentVariable alsa ("ALSA_CONFIG_PATH", alsaConfig.getFullPathName().toStdString());
-    const ScopedEnvironmentVariable jack ("JACK_DEFAULT_SERVER", "kestrelon-none-" + juce::Uuid().toString().toStdString());
-    const ScopedEnvironmentVariable noJackStart ("JACK_NO_START_SERVER", "1");
+    const NoAudioDevices none;
+    ASSERT_TRUE (none.alsaConfig.existsAsFile());
 
     cmn::StndlPluginHolder holder (nullptr, {}, {}, [] { return std::make_unique<ProbeProcessor>(); });
     ASSERT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr);
@@ -396,5 +406,184 @@ TEST (StndlPluginHolder, KeepsTheDefaultsWhenTheStoredStateIsNotReadable)
         auto holder = makeProductHolder (settings);
         EXPECT_EQ (readParameters (*holder->processor), defaults) << bad;
     }
+}
+} // namespace
+
+namespace
+{
+/** A holder playing a StoppableDevice, with the messages it gives the player. */
+struct HolderOnAStoppableDevice
+{
+    HolderOnAStoppableDevice()
+    {
+        holder.setMessageShower (messages.shower());
+        auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
+        type = stoppable.get();
+        type->scanForDevices();
+        holder.deviceManager.addAudioDeviceType (std::move (stoppable));
+        holder.deviceManager.setCurrentAudioDeviceType ("Stoppable", true);
+        kestrelon::test::runPostedMessages();
+    }
+
+    kestrelon::test::StoppableDevice& device()
+    {
+        return *dynamic_cast<kestrelon::test::StoppableDevice*> (holder.deviceManager.getCurrentAudioDevice());
+    }
+
+    const juce::StringArray& told()     { return messages.texts[cmn::DeviceStopWatcher::title]; }
+
+    ShownMessages messages;
+    kestrelon::test::StoppableDeviceType* type = nullptr;
+    cmn::StndlPluginHolder holder { nullptr, {}, {}, [] { return std::make_unique<ProbeProcessor>(); } };
+};
+
+// A device that stops from its own side while it plays (a JACK server that ends) is told
+// once, naming the device and the reason; another look at the same stop says nothing more.
+TEST (StndlPluginHolder, ADeviceThatStopsOnItsOwnIsToldOnceWithTheReason)
+{
+    HolderOnAStoppableDevice h;
+    ASSERT_TRUE (h.device().isPlaying());
+
+    h.device().stopOnItsOwn();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 1; }));
+    EXPECT_TRUE (h.told()[0].contains ("\"Stoppable 1\" (Stoppable) has stopped")) << h.told()[0];
+    EXPECT_TRUE (h.told()[0].contains (cmn::DeviceStopWatcher::defaultReason ("Stoppable"))) << h.told()[0];
+
+    h.holder.deviceManager.sendChangeMessage();
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (h.told().size(), 1);
+
+    // The dead device is gone from the device manager; opened again, it plays, and a
+    // second stop is told again.
+    EXPECT_EQ (h.holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    h.holder.deviceManager.restartLastAudioDevice();
+    ASSERT_NE (h.holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (h.device().isPlaying());
+    kestrelon::test::runPostedMessages();
+
+    h.device().stopOnItsOwn();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 2; }));
+}
+
+// An error the device reports is told with the device's own words.
+TEST (StndlPluginHolder, AnErrorTheDeviceReportsIsToldWithItsWords)
+{
+    HolderOnAStoppableDevice h;
+    h.device().reportError ("The interface was unplugged");
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 1; }));
+    EXPECT_TRUE (h.told()[0].contains ("\nThe interface was unplugged\n")) << h.told()[0];
+}
+
+// What the player does in the audio setup stops the device without a failure: no device,
+// no channels.
+TEST (StndlPluginHolder, ADeviceThePlayerClosesOrLeavesWithoutChannelsIsNoFailure)
+{
+    HolderOnAStoppableDevice h;
+
+    auto setUp = h.holder.deviceManager.getAudioDeviceSetup();
+    setUp.inputChannels.clear();
+    setUp.outputChannels.clear();
+    setUp.useDefaultInputChannels = setUp.useDefaultOutputChannels = false;
+    EXPECT_EQ (h.holder.deviceManager.setAudioDeviceSetup (setUp, true), juce::String());
+    kestrelon::test::runPostedMessages();
+
+    h.holder.deviceManager.closeAudioDevice();
+    kestrelon::test::runPostedMessages();
+
+    EXPECT_TRUE (h.told().isEmpty()) << h.told()[0];
+}
+} // namespace
+
+namespace
+{
+// The device's server ends and the audio setup, opened then, finds no device; the player
+// switches to another type and, once the server is back, to this one again: its default
+// input and output open, as at a first start, though the type's list was out of date.
+TEST (StndlPluginHolder, ChoosingADeviceTypeInTheAudioSetupOpensItsDefaultDevices)
+{
+    HolderOnAStoppableDevice h;
+    auto other = std::make_unique<kestrelon::test::StoppableDeviceType> ("Other");
+    other->available.clear();
+    h.holder.deviceManager.addAudioDeviceType (std::move (other));
+
+    h.type->available.clear();
+    h.device().stopOnItsOwn();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 1; }));
+
+    cmn::StndlPluginHolder::SettingsComponent panel (h.holder, h.holder.deviceManager, 2, 2);
+    h.holder.deviceManager.setCurrentAudioDeviceType ("Other", true);
+    kestrelon::test::runPostedMessages();
+
+    h.type->available = { "Stoppable 1" };
+    h.holder.deviceManager.setCurrentAudioDeviceType ("Stoppable", true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return h.holder.deviceManager.getCurrentAudioDevice() != nullptr; }));
+
+    const auto setUp = h.holder.deviceManager.getAudioDeviceSetup();
+    EXPECT_EQ (setUp.outputDeviceName, "Stoppable 1");
+    EXPECT_EQ (setUp.inputDeviceName, "Stoppable 1");
+    EXPECT_TRUE (h.device().isPlaying());
+    EXPECT_EQ (h.holder.deviceManager.createStateXml()->getStringAttribute ("deviceType"), "Stoppable")
+        << "kept as the player's choice";
+}
+} // namespace
+
+namespace
+{
+// A stored sound that cannot be read (no base64 text, or text that decodes to no state
+// block) starts the defaults and says so, once; a readable one or none at all (a first
+// start) says nothing.
+TEST (StndlPluginHolder, AStoredSoundThatCannotBeReadIsTold)
+{
+    juce::MemoryBlock noState (64, true);
+    juce::MemoryBlock state;
+    std::unique_ptr<juce::AudioProcessor> (createPluginFilter())->getStateInformation (state);
+
+    for (const auto& [stored, expectTold] : { std::pair { juce::String ("12.!!!!!!!!!!!!!!!!!!"), true },
+                                              std::pair { juce::String ("not base64 at all"), true },
+                                              std::pair { noState.toBase64Encoding(), true },
+                                              std::pair { state.toBase64Encoding(), false },
+                                              std::pair { juce::String(), false } })
+    {
+        const juce::TemporaryFile file (".settings");
+        juce::PropertiesFile settings (file.getFile(), settingsOptions());
+
+        if (stored.isNotEmpty())
+            settings.setValue (cmn::StndlPluginHolder::filterStateKey, stored);
+
+        ShownMessages messages;
+        auto holder = makeProductHolder (settings);
+        holder->setMessageShower (messages.shower());
+        const auto& told = messages.texts["Saved sound not read"];
+
+        ASSERT_EQ (told.size(), expectTold ? 1 : 0) << stored;
+
+        if (expectTold)
+        {
+            EXPECT_TRUE (told[0].contains (file.getFile().getFullPathName())) << told[0];
+            EXPECT_TRUE (told[0].contains ("starts with the default sound")) << told[0];
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// A stored set-up that names no device (the device type was switched to one without
+// devices) is no choice of silence: when nothing opens at start, the player is told.
+TEST (StndlPluginHolder, NoDeviceAtStartIsToldWhenTheStoredSetUpNamesNone)
+{
+    const NoAudioDevices none;
+    ASSERT_TRUE (none.alsaConfig.existsAsFile());
+
+    juce::PropertiesFile settings (none.temporary.getFile().getChildFile ("Vexmora-Kestrelon.settings"), settingsOptions());
+    settings.setValue (cmn::StndlPluginHolder::audioSetupKey, "<DEVICESETUP deviceType=\"ALSA\"/>");
+
+    cmn::StndlPluginHolder holder (&settings, {}, {}, [] { return std::make_unique<ProbeProcessor>(); });
+    ASSERT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+
+    ShownMessages messages;
+    holder.setMessageShower (messages.shower());
+    EXPECT_EQ (messages.texts["No audio device"].size(), 1);
 }
 } // namespace

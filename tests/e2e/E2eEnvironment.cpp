@@ -77,6 +77,24 @@ JackServer::JackServer (const juce::File& logFolder, int sampleRate, int period)
         ready = waitForJackServer (name, 20000);
 }
 
+void JackServer::stop()
+{
+    jackd.stop (20000);
+    ready = false;
+}
+
+juce::StringArray JackServer::getClientNames() const
+{
+    juce::StringArray clients;
+
+    if (const auto ports = Subprocess::run ({ "jack_lsp", "--server", name }, { { "JACK_NO_START_SERVER", "1" } }))
+        for (const auto& port : juce::StringArray::fromLines (*ports))
+            if (port.containsChar (':'))
+                clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
+
+    return clients;
+}
+
 //==============================================================================
 Sandbox::Sandbox (const juce::File& rootFolder)
     : root (rootFolder)

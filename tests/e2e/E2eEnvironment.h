@@ -40,6 +40,12 @@ public:
     bool isRunning()                        { return jackd.isRunning() && ready; }
     const juce::String& getName() const     { return name; }
 
+    /** Ends the server as its user would (SIGTERM); its clients are dropped. */
+    void stop();
+
+    /** The names of the clients that have ports on the server; none when it cannot be asked. */
+    juce::StringArray getClientNames() const;
+
 private:
     Subprocess jackd;
     juce::String name;

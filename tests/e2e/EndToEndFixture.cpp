@@ -11,10 +11,10 @@ namespace
 constexpr int renderLead = EndToEndFixture::sampleRate / 2;
 } // namespace
 
-void EndToEndFixture::setUpRig (const juce::String& testName, const juce::String& probeName)
+void EndToEndFixture::setUpRig (const juce::String& testName, const juce::String& probeName, juce::Point<int> screenSize)
 {
     artifacts = getArtifactFolder (testName);
-    display = std::make_unique<VirtualDisplay> (artifacts);
+    display = std::make_unique<VirtualDisplay> (artifacts, screenSize.x, screenSize.y);
     ASSERT_TRUE (display->isRunning()) << "Xvfb did not start; see " << artifacts.getFullPathName();
 
     jack = std::make_unique<JackServer> (artifacts, sampleRate, period);

@@ -29,8 +29,10 @@ protected:
     static constexpr int connectTimeoutMs = 30000;
     static constexpr int exitTimeoutMs = 30000;
 
-    /** Starts the rig; a failure to start is a fatal failure of the test. */
-    void setUpRig (const juce::String& testName, const juce::String& probeName);
+    /** Starts the rig, on a screen of the given size; a failure to start is a fatal
+        failure of the test. */
+    void setUpRig (const juce::String& testName, const juce::String& probeName,
+                   juce::Point<int> screenSize = { 1280, 1024 });
 
     /** The program's settings file in the sandbox, as the tests read and write it: XML,
         saved only when the test calls save(). */

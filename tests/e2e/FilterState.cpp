@@ -1,14 +1,18 @@
 #include "FilterState.h"
 
 #include "app/StndlPluginHolder.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kestrelon::e2e
 {
-juce::String makeFilterState (const std::map<juce::String, float>& values)
+juce::String makeFilterState (const std::map<juce::String, float>& values, juce::Point<int> editorSize)
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    if (auto* plugin = dynamic_cast<cmn::PluginProcessor*> (processor.get()))
+        plugin->lastEditorSize = editorSize;
 
     for (auto* parameter : processor->getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))

@@ -12,6 +12,8 @@ namespace
 constexpr const char* probeName = "e2e-failures-probe";
 const juce::String failedSaveLine ("could not be written");
 const juce::String noDeviceLine ("No audio device could be opened");
+const juce::String deviceStoppedLine ("has stopped, so nothing is heard");
+const juce::String soundNotReadLine ("could not be read, so the program starts with the default sound");
 
 /** The program started on the rig, with the player's messages to wait for. */
 class HostFailuresEndToEnd : public EndToEndFixture
@@ -101,6 +103,72 @@ TEST_F (HostFailuresEndToEnd, NoAudioDeviceAtStartIsTold)
 
     EXPECT_TRUE (waitForMessage (app, noDeviceLine, 1, "no-device-message"));
     EXPECT_TRUE (quitCleanly (app));
+}
+
+TEST_F (HostFailuresEndToEnd, AJackServerThatEndsWhileThePlayerPlaysIsToldOnce)
+{
+    ASSERT_TRUE (saveProbeAsAudioDevice());
+
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
+
+    // The probe leaves first, so no client of the test is left on a server that is gone.
+    probe = nullptr;
+    jack->stop();
+
+    EXPECT_TRUE (waitForMessage (app, deviceStoppedLine, 1, "device-stopped-message"));
+    const auto log = artifacts.getChildFile ("app.log").loadFileAsString();
+    EXPECT_TRUE (log.contains ("The JACK server has ended")) << log;
+
+    // The message closes; nothing more is said about the same stop.
+    ASSERT_TRUE (clickInEditor (app, emptyToolbarSpot));
+    EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (app, "device-stopped-closed"); }, connectTimeoutMs));
+    EXPECT_TRUE (waitForEventsHandled (app, "device-stopped-later"));
+    EXPECT_FALSE (isVeiled (app, "device-stopped-later")) << "a second message";
+
+    EXPECT_TRUE (quitCleanly (app));
+    EXPECT_EQ (timesLogged (deviceStoppedLine), 1);
+}
+
+// A device type chosen where it had no devices is stored without a device name. The next
+// start opens the first type that has devices (here JACK, the only one) rather than
+// playing nothing without a word.
+TEST_F (HostFailuresEndToEnd, AStoredSetUpNamingNoDeviceStartsOnADeviceTypeThatHasOne)
+{
+    {
+        auto settings = openSettings();
+        settings.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
+        ASSERT_TRUE (settings.save());
+    }
+
+    const auto alsaConfig = sandbox->getRoot().getChildFile ("alsa.conf");
+    ASSERT_TRUE (alsaConfig.create().wasOk());
+
+    auto app = makeApp();
+    app.setEnvironmentVariable ("ALSA_CONFIG_PATH", alsaConfig.getFullPathName());
+    ASSERT_TRUE (startProgram (app));
+
+    EXPECT_TRUE (waitUntil ([&] { return jack->getClientNames().contains ("Kestrelon"); }, startTimeoutMs))
+        << "the program is no JACK client: " << jack->getClientNames().joinIntoString (", ").toStdString();
+    EXPECT_TRUE (quitCleanly (app));
+    EXPECT_EQ (timesLogged (noDeviceLine), 0);
+}
+
+// A stored sound that cannot be read starts the default sound, and the player hears of it.
+TEST_F (HostFailuresEndToEnd, AStoredSoundThatCannotBeReadIsTold)
+{
+    {
+        auto settings = openSettings();
+        setProbeAsAudioDevice (settings);
+        settings.setValue ("filterState", "4711.this is no sound");
+        ASSERT_TRUE (settings.save());
+    }
+
+    auto app = makeApp();
+    ASSERT_TRUE (startWithEditor (app));
+    EXPECT_TRUE (waitForMessage (app, soundNotReadLine, 1, "sound-not-read-message"));
+    EXPECT_TRUE (quitCleanly (app));
+    EXPECT_EQ (timesLogged (soundNotReadLine), 1);
 }
 } // namespace
 } // namespace kestrelon::e2e

@@ -42,6 +42,22 @@ TEST_F (SettingsEndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStillS
 
     EXPECT_TRUE (waitUntil ([&] { return numWindowsNamedLikeTheProgram() == 2; }, startTimeoutMs)) << "no message";
 
+    // Kept to look at once the message has painted its red warning triangle.
+    const auto shot = artifacts.getChildFile ("settings-message.png");
+    const auto showsTheTriangle = [&shot]
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        int reddish = 0;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 90 && c.getGreen() < 50 && c.getBlue() < 45)
+                    ++reddish;
+
+        return reddish > 100;
+    };
+    waitUntil ([&] { return app.saveScreenScreenshot (shot) && showsTheTriangle(); }, startTimeoutMs);
+
     // Quitting closes the message first, then saves a fresh file.
     ASSERT_TRUE (quitCleanly (app));
 

@@ -353,7 +353,7 @@ cmn::MessageDialog* openMessage (juce::Component& editor)
 
 void closeMessage (juce::Component& editor)
 {
-    cmn::FullClientDialog::close (*cmn::FullClientDialog::findOpenDialog (editor));
+    cmn::FullClientDialog::findOpenDialog (editor)->startClosing();
     ASSERT_TRUE (kestrelon::test::runMessageLoopUntilNoneIsModal());
 }
 

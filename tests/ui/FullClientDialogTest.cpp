@@ -232,7 +232,7 @@ TEST_F (FullClientDialogTest, OneDialogAtATimeInAWindow)
     EXPECT_EQ (numModalComponents(), 1);
 
     // Closing, the dialog counts as gone: the next dialog may open at once.
-    cmn::FullClientDialog::close (*first);
+    first->startClosing();
     kestrelon::test::runPostedMessages();
     EXPECT_EQ (cmn::FullClientDialog::findOpenDialog (*editor), nullptr);
 
@@ -258,7 +258,7 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
     EXPECT_TRUE (ran.empty()) << "ran over an open dialog";
 
     // A dialog that opens as the first one closes holds them back once more.
-    cmn::FullClientDialog::close (*dialog);
+    dialog->startClosing();
     juce::MessageManager::callAsync ([this] { showProbe(); });
     EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr; }));
     kestrelon::test::runPostedMessages();
@@ -266,7 +266,7 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
 
     auto* following = cmn::FullClientDialog::findOpenDialog (*editor);
     ASSERT_NE (following, nullptr);
-    cmn::FullClientDialog::close (*following);
+    following->startClosing();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.size() == 2; }));
     EXPECT_EQ (ran, (std::vector<juce::String> { "first", "second" }));
 

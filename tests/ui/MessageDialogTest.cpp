@@ -1,5 +1,8 @@
 #include "ui/MessageDialog.h"
 
+#include "ui/DialogParts.h"
+#include "ui/PluginLookAndFeel.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -61,6 +64,41 @@ TEST (MessageDialog, AFileOrAnAddressBreaksOnlyAfterASlashOrAtABlank)
             drawn += line;
 
         EXPECT_EQ (drawn.removeCharacters (" "), message.removeCharacters (" \n")) << message;
+    }
+}
+} // namespace
+
+namespace
+{
+bool isNear (juce::Colour actual, juce::Colour expected)
+{
+    const auto near = [] (int a, int b) { return std::abs (a - b) <= 2; };
+    return near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+        && near (actual.getBlue(), expected.getBlue());
+}
+
+// A failure's message shows the look-and-feel's red warning triangle, any other the
+// teal question disc.
+TEST (MessageDialog, AFailureShowsTheWarningTriangleAndANoteTheDisc)
+{
+    const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
+    const auto red = background.overlaidWith (juce::Colour (0x66ff2a00));
+    const auto teal = background.overlaidWith (juce::Colour (0x6600b0b9));
+
+    for (const auto kind : { cmn::MessageDialog::Kind::warning, cmn::MessageDialog::Kind::note })
+    {
+        cmn::MessageDialog dialog ("Could not write the file.", kind);
+        const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+        const auto icon = cmn::DialogParts::getQuestionIconArea (dialog.getWidth(), dialog.getHeight());
+        const auto warning = kind == cmn::MessageDialog::Kind::warning;
+
+        // Just above the bottom edge, below the sign, both shapes cover the middle.
+        const auto bottomMiddle = image.getPixelAt (icon.getCentreX(), icon.getBottom() - 3);
+        EXPECT_TRUE (isNear (bottomMiddle, warning ? red : teal)) << bottomMiddle.toDisplayString (true);
+
+        // Halfway down by the left edge the disc is wide, the triangle still narrow.
+        const auto leftMiddle = image.getPixelAt (icon.getX() + 8, icon.getCentreY());
+        EXPECT_TRUE (isNear (leftMiddle, warning ? background : teal)) << leftMiddle.toDisplayString (true);
     }
 }
 } // namespace

@@ -42,6 +42,15 @@ int countPixels (const juce::Image& image, juce::Colour colour)
     return count;
 }
 
+int countPixelsOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y) != colour ? 1 : 0;
+    return count;
+}
+
 int maxAlphaIn (const juce::Image& image, juce::Rectangle<int> area)
 {
     int maxAlpha = 0;
@@ -315,15 +324,16 @@ TEST (TooltipDrawing, PanelIsButtonDownColourWithAnOutline)
 }
 
 //==============================================================================
-TEST (AlertDrawing, IconIsLimitedByTheTextAreaWithThreeButtons)
+// The icon keeps to the column left of the title and the message (which start at
+// x = 91) and shrinks to the text area's height + 50 with an extra component or more
+// than two buttons.
+TEST (AlertDrawing, TheIconStaysLeftOfTheTextAndIsLimitedByTheTextAreaWithThreeButtons)
 {
     LF lf;
-    const juce::Point<int> probe (120, 75); // inside a 110 icon centred at (75, 75), outside a 60 one
-    const auto iconColour = lf.windowBackgroundColour.overlaidWith (juce::Colour (0x6600b0b9));
 
-    auto drawAlert = [&lf] (int numButtons)
+    auto drawAlert = [&lf] (juce::MessageBoxIconType type, int numButtons, int textAreaHeight)
     {
-        juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::InfoIcon);
+        juce::AlertWindow alert ("Title", "Message", type);
         alert.setLookAndFeel (&lf);
         for (int i = 0; i < numButtons; ++i)
             alert.addButton ("B" + juce::String (i), i);
@@ -333,21 +343,29 @@ TEST (AlertDrawing, IconIsLimitedByTheTextAreaWithThreeButtons)
         juce::Image image (juce::Image::ARGB, 400, 200, true);
         {
             juce::Graphics g (image);
-            lf.drawAlertBox (g, alert, { 100, 30, 280, 10 }, layout);
+            lf.drawAlertBox (g, alert, { 100, 30, 280, textAreaHeight }, layout);
         }
         alert.setLookAndFeel (nullptr);
         return image;
     };
 
-    const auto twoButtons = drawAlert (2);
-    EXPECT_TRUE (colourNear (twoButtons.getPixelAt (probe.x, probe.y), iconColour));
+    for (const auto& [type, colour] : { std::pair { juce::MessageBoxIconType::WarningIcon, juce::Colour (0x66ff2a00) },
+                                        std::pair { juce::MessageBoxIconType::InfoIcon, juce::Colour (0x6600b0b9) } })
+    {
+        const auto iconColour = lf.windowBackgroundColour.overlaidWith (colour);
+        const auto image = drawAlert (type, 2, 100);
 
-    const auto threeButtons = drawAlert (3);
-    EXPECT_EQ (threeButtons.getPixelAt (probe.x, probe.y), lf.windowBackgroundColour);
-    EXPECT_TRUE (colourNear (threeButtons.getPixelAt (28, 50), iconColour)) << "the 60-pixel circle";
+        EXPECT_TRUE (colourNear (image.getPixelAt (35, 72), iconColour)) << "no icon";
+        EXPECT_EQ (countPixelsOtherThan (image, { 81, 10, 300, 180 }, lf.windowBackgroundColour), 0) << "the icon reaches the text";
 
-    // The glyph is cut out of the circle: its centre column shows the background.
-    EXPECT_EQ (twoButtons.getPixelAt (75, 100), lf.windowBackgroundColour);
+        // The glyph is cut out of the shape: its centre column shows the background.
+        EXPECT_EQ (image.getPixelAt (50, 62), lf.windowBackgroundColour);
+    }
+
+    const auto iconColour = lf.windowBackgroundColour.overlaidWith (juce::Colour (0x6600b0b9));
+    EXPECT_TRUE (colourNear (drawAlert (juce::MessageBoxIconType::InfoIcon, 2, 0).getPixelAt (75, 50), iconColour));
+    EXPECT_EQ (drawAlert (juce::MessageBoxIconType::InfoIcon, 3, 0).getPixelAt (75, 50), lf.windowBackgroundColour)
+        << "the 50-pixel circle";
 }
 
 //==============================================================================

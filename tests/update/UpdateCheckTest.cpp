@@ -416,7 +416,7 @@ TEST_F (UpdateCheck, AResultArrivingOverAnOpenDialogWaitsForItToClose)
         EXPECT_EQ (dialogsOverEditor().size(), 1);
         EXPECT_EQ (dialogsOverEditor().getFirst(), about);
 
-        cmn::FullClientDialog::close (*about);
+        about->startClosing();
         EXPECT_TRUE (runMessageLoopUntil ([&] { return currentOutcome() == row.outcome; }));
         EXPECT_EQ (dialogsOverEditor().size(), row.outcome == Outcome::upToDate ? 1 : 0);
         closeEverything();

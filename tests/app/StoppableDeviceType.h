@@ -1,0 +1,130 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <thread>
+
+namespace kestrelon::test
+{
+/** A device that plays nothing but opens, starts and stops as a real one does, and can
+    stop or report an error from a thread of its own, as a JACK device does when its
+    server ends. */
+class StoppableDevice : public juce::AudioIODevice
+{
+public:
+    StoppableDevice (const juce::String& deviceName, const juce::String& deviceTypeName)
+        : AudioIODevice (deviceName, deviceTypeName) {}
+    ~StoppableDevice() override { close(); }
+
+    /** From another thread: the device closes itself and tells its callback. */
+    void stopOnItsOwn()
+    {
+        std::thread ([this]
+        {
+            juce::ScopedLock sl (lock);
+            opened = false;
+
+            if (auto* previous = std::exchange (callback, nullptr))
+                previous->audioDeviceStopped();
+        }).join();
+    }
+
+    /** From another thread: the device reports an error and plays on. */
+    void reportError (const juce::String& message)
+    {
+        std::thread ([this, message]
+        {
+            juce::ScopedLock sl (lock);
+
+            if (callback != nullptr)
+                callback->audioDeviceError (message);
+        }).join();
+    }
+
+    juce::StringArray getOutputChannelNames() override      { return { "out 1", "out 2" }; }
+    juce::StringArray getInputChannelNames() override       { return { "in 1", "in 2" }; }
+    juce::Array<double> getAvailableSampleRates() override  { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override     { return { 256 }; }
+    int getDefaultBufferSize() override                     { return 256; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
+    {
+        inputs = ins;
+        outputs = outs;
+        opened = true;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override                                  { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (! opened || newCallback == nullptr)
+            return;
+
+        newCallback->audioDeviceAboutToStart (this);
+        juce::ScopedLock sl (lock);
+        callback = newCallback;
+    }
+
+    void stop() override
+    {
+        juce::AudioIODeviceCallback* previous = nullptr;
+
+        {
+            juce::ScopedLock sl (lock);
+            previous = std::exchange (callback, nullptr);
+        }
+
+        if (previous != nullptr)
+            previous->audioDeviceStopped();
+    }
+
+    bool isPlaying() override                               { juce::ScopedLock sl (lock); return callback != nullptr; }
+    juce::String getLastError() override                    { return {}; }
+    int getCurrentBufferSizeSamples() override              { return 256; }
+    double getCurrentSampleRate() override                  { return 48000.0; }
+    int getCurrentBitDepth() override                       { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
+    juce::BigInteger getActiveInputChannels() const override  { return inputs; }
+    int getOutputLatencyInSamples() override                { return 0; }
+    int getInputLatencyInSamples() override                 { return 0; }
+
+private:
+    juce::CriticalSection lock;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::atomic<bool> opened { false };
+    juce::BigInteger inputs, outputs;
+};
+
+/** A device type whose devices are StoppableDevices: those in `available` (at first
+    "Stoppable 1"), as they were when it last looked for them. */
+class StoppableDeviceType : public juce::AudioIODeviceType
+{
+public:
+    explicit StoppableDeviceType (const juce::String& nameOfType = "Stoppable") : AudioIODeviceType (nameOfType) {}
+
+    void scanForDevices() override                                      { found = available; }
+    juce::StringArray getDeviceNames (bool) const override              { return found; }
+    int getDefaultDeviceIndex (bool) const override                     { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override                   { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        return new StoppableDevice (outputName.isNotEmpty() ? outputName : inputName, getTypeName());
+    }
+
+    juce::StringArray available { "Stoppable 1" };
+
+private:
+    juce::StringArray found;
+};
+} // namespace kestrelon::test
