@@ -72,6 +72,10 @@ public:
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&,
                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** For a control that asks for one (juce::Component::setHasFocusOutline): a line
+        in highlightColour just inside its edge while it has the keyboard focus. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
     // Alert boxes
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
