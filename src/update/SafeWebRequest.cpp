@@ -27,6 +27,20 @@ juce::String getOrigin (const juce::String& address)
     return end < 0 ? address : address.substring (0, end);
 }
 
+bool hasUnsafeCharacters (const juce::String& address)
+{
+    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p <= ' ' || *p >= 0x7f || *p == '\\')
+            return true;
+
+    return false;
+}
+
+bool hasUserName (const juce::String& address)
+{
+    return address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false).containsChar ('@');
+}
+
 /** The absolute address a Location header names, relative to the address asked for. */
 juce::String resolveLocation (const juce::String& base, const juce::String& location)
 {
@@ -122,13 +136,7 @@ bool SafeWebRequest::isPermittedAddress (const juce::String& address)
     // No white space, control characters, backslashes or anything outside ASCII,
     // and no user name before the host: such an address reads differently to
     // different parsers, so the host checked here might not be the one connected to.
-    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p <= ' ' || *p >= 0x7f || *p == '\\')
-            return false;
-
-    const auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
-
-    if (authority.containsChar ('@'))
+    if (hasUnsafeCharacters (address) || hasUserName (address))
         return false;
 
     const auto scheme = getScheme (address);
@@ -148,11 +156,10 @@ juce::String SafeWebRequest::describeRefusal (const juce::String& address)
     if (isPermittedAddress (address))
         return {};
 
-    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p <= ' ' || *p >= 0x7f || *p == '\\')
-            return "An address with blanks, control characters, backslashes or characters outside ASCII is not fetched.";
+    if (hasUnsafeCharacters (address))
+        return "An address with blanks, control characters, backslashes or characters outside ASCII is not fetched.";
 
-    if (address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false).containsChar ('@'))
+    if (hasUserName (address))
         return "An address with a user name is not fetched.";
 
     return "Only https addresses are fetched.";
@@ -194,7 +201,6 @@ bool SafeWebRequest::open (const juce::String& address, int connectionTimeoutMs,
         deadline = std::make_unique<Deadline> (*this, deadlineMs);
 
     auto current = address;
-    redirected = false;
 
     for (int redirects = 0;; ++redirects)
     {
