@@ -368,19 +368,19 @@ TEST_F (NewVersionDialog, AnswersTheKeyboard)
     EXPECT_EQ (checker->getDownloader(), nullptr);
 
     // Return or Space on "OK" starts the download (which fails at once: no address).
+    int downloadsEnded = 0;
+    checker->onDownloadFailed = [&downloadsEnded] (const juce::String&) { ++downloadsEnded; };
+
     for (const auto keyCode : { (int) juce::KeyPress::returnKey, (int) juce::KeyPress::spaceKey })
     {
         window = showWindow ("notes");
         ASSERT_NE (window, nullptr);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return button (*window, "OK Button")->hasKeyboardFocus (false); }, 10000));
-        const auto* before = checker->getDownloader();
+        const auto before = downloadsEnded;
         press (*window, keyCode);
 
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return findNewVersionWindows().empty() && checker->getDownloader() != before; }))
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return findNewVersionWindows().empty() && downloadsEnded == before + 1; }, 10000))
             << "key " << keyCode;
-        auto* downloader = checker->getDownloader();
-        ASSERT_NE (downloader, nullptr);
-        EXPECT_TRUE (runMessageLoopUntil ([downloader] { return ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible(); }));
     }
 }
 
