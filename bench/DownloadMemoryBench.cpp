@@ -82,7 +82,7 @@ void download_streamed_to_file (benchmark::State& state)
     measure (state, [&folder] (const juce::String& url) -> juce::int64
     {
         folder.createDirectory();
-        cmn::PluginLatestVersionDownloader downloader ({ url, bodyBytes, {} }, folder);
+        cmn::PluginLatestVersionDownloader downloader ({ url, bodyBytes, {}, {} }, folder);
         const auto result = downloader.download (folder);
         const auto size = result.wasOk() ? downloader.getSavedFile().getSize() : -1;
         folder.deleteRecursively();

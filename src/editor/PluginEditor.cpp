@@ -197,6 +197,7 @@ void PluginEditor::initialise()
 
     versionChecker = std::make_unique<PluginLatestVersionChecker> (MakerSite::getVersionDocumentUrl());
     versionChecker->onDownloadFailed = [this] (const juce::String& message) { showUpdateMessage (message, MessageDialog::Kind::warning); };
+    versionChecker->onDownloadSucceeded = [this] (const juce::String& message) { showUpdateMessage (message); };
     isInitialised = true;
 }
 

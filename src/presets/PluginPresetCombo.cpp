@@ -10,6 +10,8 @@ namespace
 constexpr float cornerSize = 3.0f;
 constexpr int starWidth = 20;
 constexpr int textLeft = 20;
+constexpr int arrowLeftFromRight = 27;      // the arrow runs from w - 27 to w - 13
+constexpr int textGapBeforeArrow = 4;
 constexpr juce::uint8 arrowAlpha = 230;         // 0.9
 constexpr juce::uint8 disabledArrowAlpha = 51;  // 0.2
 } // namespace
@@ -152,13 +154,15 @@ void PluginPresetCombo::paint (juce::Graphics& g)
         {
             g.setColour (lf.textColour);
             g.setFont (lf.mainFont);
-            g.drawFittedText (text, textLeft, 0, w, h, juce::Justification::centredLeft, 1);
+            // A name too long for the space left of the arrow ends in an ellipsis.
+            const auto textWidth = juce::jmax (0, w - arrowLeftFromRight - textGapBeforeArrow - textLeft);
+            g.drawFittedText (text, textLeft, 0, textWidth, h, juce::Justification::centredLeft, 1);
         }
     }
 
     const auto mid = h / 2;
     juce::Path arrow;
-    arrow.startNewSubPath ((float) (w - 27), (float) (mid - 2));
+    arrow.startNewSubPath ((float) (w - arrowLeftFromRight), (float) (mid - 2));
     arrow.lineTo ((float) (w - 20), (float) (mid + 3));
     arrow.lineTo ((float) (w - 13), (float) (mid - 2));
 

@@ -145,6 +145,31 @@ void PluginLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     }
 }
 
+std::unique_ptr<juce::FocusOutline> PluginLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    struct Outline  : public juce::FocusOutline::OutlineWindowProperties
+    {
+        explicit Outline (juce::Colour c) : colour (c) {}
+
+        juce::Rectangle<int> getOutlineBounds (juce::Component& focused) override
+        {
+            return focused.getScreenBounds();
+        }
+
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            constexpr float thickness = 2.0f, cornerSize = 3.0f;
+            g.setColour (colour);
+            g.drawRoundedRectangle (juce::Rectangle<float> ((float) width, (float) height).reduced (thickness * 0.5f),
+                                    cornerSize, thickness);
+        }
+
+        const juce::Colour colour;
+    };
+
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Outline> (highlightColour));
+}
+
 juce::Font PluginLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
     return mainFont;

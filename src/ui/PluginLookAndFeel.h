@@ -72,6 +72,10 @@ public:
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&,
                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** For a control that asks for one (juce::Component::setHasFocusOutline): a line
+        in highlightColour just inside its edge while it has the keyboard focus. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
     // Alert boxes
 
     /** An alert's icon filling the area: for a warning a red triangle with "!", for

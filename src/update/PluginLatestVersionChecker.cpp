@@ -5,6 +5,8 @@
 #include "update/PluginLatestVersionDownloader.h"
 #include "update/PluginLatestVersionUserDialog.h"
 
+#include <algorithm>
+
 namespace cmn
 {
 namespace
@@ -13,28 +15,6 @@ constexpr int stopTimeoutMs = 20000;
 
 // A failed probe is told at once; the thread has only to close its request.
 constexpr int noInternetDelayMs = 1;
-
-const juce::String brokenOffText ("The reply broke off before its end.");
-
-juce::String describe (SafeWebRequest::Failure failure)
-{
-    switch (failure)
-    {
-        case SafeWebRequest::Failure::notPermitted:
-            return "Only https addresses are fetched.";
-        case SafeWebRequest::Failure::timedOut:
-            return "The site did not answer within " + juce::String (PluginLatestVersionChecker::requestTimeoutMs / 1000)
-                 + " seconds.";
-        case SafeWebRequest::Failure::brokenOff:
-            return brokenOffText;
-        case SafeWebRequest::Failure::none:
-        case SafeWebRequest::Failure::noConnection:
-        case SafeWebRequest::Failure::cancelled:
-            break;
-    }
-
-    return "The site could not be reached.";
-}
 
 juce::String describe (SafeJsonReader::Refusal refusal)
 {
@@ -104,7 +84,14 @@ bool PluginLatestVersionChecker::parseVersion (const juce::String& text, Version
     juce::StringArray parts;
     parts.addTokens (text, ".", {});
 
-    if (parts.size() != 3)
+    // A part that is empty, signed, or holds anything but digits ("1.0.0-beta") names
+    // no version: read leniently, it would compare as some other one.
+    const auto isWholeNumber = [] (const juce::String& part)
+    {
+        return part.isNotEmpty() && part.containsOnly ("0123456789");
+    };
+
+    if (parts.size() != 3 || ! std::all_of (parts.begin(), parts.end(), isWholeNumber))
         return false;
 
     version = { PluginVersion::readInt (parts[0]), PluginVersion::readInt (parts[1]), PluginVersion::readInt (parts[2]) };
@@ -176,14 +163,16 @@ void PluginLatestVersionChecker::run()
         return;
     }
 
-    const bool opened = request.open (requestUrl, requestTimeoutMs, maxRedirects);
+    // One deadline for the whole request: a site that trickles its reply is given up
+    // on as one that does not answer.
+    const bool opened = request.open (requestUrl, requestTimeout, maxRedirects, requestTimeout);
     statusCode = request.getStatusCode();
 
     if (threadShouldExit())
         return;
 
     juce::var reply;
-    auto failure = opened ? fetchReply (reply) : describe (request.getFailure());
+    auto failure = opened ? fetchReply (reply) : request.describeFailure();
 
     {
         const juce::ScopedLock lock (replyLock);
@@ -202,13 +191,13 @@ void PluginLatestVersionChecker::run()
 juce::String PluginLatestVersionChecker::fetchReply (juce::var& reply)
 {
     if (statusCode != 200)
-        return "The site answered with status " + juce::String (statusCode.load()) + ".";
+        return request.describeFailure();
 
     juce::MemoryBlock body;
     const auto read = request.readAll (body, maxReplyBytes);
 
-    if (read == SafeWebRequest::Body::brokenOff)
-        return brokenOffText;
+    if (read == SafeWebRequest::Body::brokenOff || read == SafeWebRequest::Body::timedOut)
+        return request.describeFailure();
 
     auto refusal = SafeJsonReader::Refusal::tooLong;
 
@@ -253,7 +242,7 @@ juce::String PluginLatestVersionChecker::readReply (const juce::var& reply)
         return "The reply names no version for " + system + ".";
 
     if (! parseVersion (entry.version, latestVersion))
-        return "The reply's version for " + system + ", \"" + entry.version + "\", is not three numbers separated by \".\".";
+        return "The reply's version for " + system + ", \"" + entry.version + "\", is not three whole numbers separated by \".\".";
 
     if (! isNewerVersion (latestVersion, getCurrentVersion()))
         return {};
@@ -299,6 +288,7 @@ void PluginLatestVersionChecker::startDownload()
     downloader.reset();
     downloader = std::make_unique<PluginLatestVersionDownloader> (*this);
     downloader->onFailure = onDownloadFailed;
+    downloader->onSuccess = onDownloadSucceeded;
     downloader->launchThread (juce::Thread::Priority::normal);
 }
 } // namespace cmn

@@ -18,8 +18,8 @@ class PluginLatestVersionDownloader;
     Asks the maker's web site whether a newer version exists.
 
     The site serves a small JSON document with one entry per operating system
-    ("Windows", "OSX", "Linux"), each naming the newest "version" (three numbers
-    separated by "."), its "notes", the installer's "url", its "size" in bytes and
+    ("Windows", "OSX", "Linux"), each naming the newest "version" (three whole
+    numbers separated by "."), its "notes", the installer's "url", its "size" in bytes and
     optionally its "sha256" (64 hex digits), which the download is checked against.
 
     A check runs on the checker's own thread: first the connectivity probe, then the
@@ -30,7 +30,8 @@ class PluginLatestVersionDownloader;
     A check has one of four outcomes: no site of the probe answered; the document named
     a newer version (with an address to download it from); it named this version or
     an older one; or the check could not be done, for the reason getFailureReason()
-    gives: no answer, a status other than 200, a reply that is no version document.
+    gives: no answer (within one time-out for the whole request), a status other than
+    200, a reply that is no version document.
 
     Everything but run() is for the message thread. Fields the worker writes and the
     message thread reads are atomics, and the parsed reply is guarded.
@@ -58,8 +59,8 @@ public:
     /** The running version. */
     static VersionTriple getCurrentVersion();
 
-    /** Reads a version named by the site: exactly three parts separated by "." (empty
-        parts count); false, leaving `version` untouched, for any other count. */
+    /** Reads a version named by the site: exactly three whole numbers (decimal digits
+        only) separated by "."; false, leaving `version` untouched, for anything else. */
     static bool parseVersion (const juce::String& text, VersionTriple& version);
 
     /** True when the candidate is newer than the reference. */
@@ -115,10 +116,19 @@ public:
         fails or its installer cannot be opened; not when the user cancels it. */
     std::function<void (const juce::String& message)> onDownloadFailed;
 
+    /** Told, on the message thread, the text to show when a download the user started
+        has been handed to the desktop: what was opened, and where the file is. */
+    std::function<void (const juce::String& message)> onDownloadSucceeded;
+
     /** The download in progress or last made; null before the first. */
     PluginLatestVersionDownloader* getDownloader() const noexcept  { return downloader.get(); }
 
     void run() override;
+
+    /** The longest a request for the version document may take, connecting, the reply
+        and its body together; requestTimeoutMs unless set. For the message thread,
+        before a check starts. */
+    void setRequestTimeout (int milliseconds) noexcept      { requestTimeout = milliseconds; }
 
     /** Time-outs and limits of the request for the version document. */
     static constexpr int requestTimeoutMs = 10000;
@@ -149,6 +159,7 @@ private:
     VersionTriple latestVersion;
     juce::Array<Listener*> listeners;
     bool checkInProgress = false;
+    int requestTimeout = requestTimeoutMs;
     SafeWebRequest request;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginLatestVersionChecker)

@@ -7,6 +7,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,15 +24,9 @@ juce::String lastSegmentOf (const juce::String& url)
     return url.containsChar ('/') ? url.fromLastOccurrenceOf ("/", false, false) : url;
 }
 
-/** The address without its query and its fragment. */
-juce::String pathOf (const juce::String& url)
-{
-    return url.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
-}
-
 bool isPlainExtension (const juce::String& extension)
 {
-    return extension.length() >= 1 && extension.length() <= 8
+    return extension.length() >= 1 && extension.length() <= 10
         && extension.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 }
 
@@ -46,7 +41,6 @@ juce::File createPrivateFolder (const juce::File& parent)
     return juce::File (juce::String (pattern));
 }
 
-const juce::String failedToDownloadFrom ("Failed to download from: ");
 const juce::String canceledByUser ("Canceled by user");
 const juce::String couldNotCreateFile ("Couldn't create a file to write the new version!");
 
@@ -121,21 +115,36 @@ private:
     End end = End::notYet;
 };
 
-/** A failure as the player reads it: an address on a line of its own. */
-juce::String messageFor (const juce::Result& failure)
+const juce::String oneGiB ("1 GiB");
+
+// What the player is told after the download, each naming where the file lies.
+juce::String openedText (const juce::File& file)
 {
-    const auto text = failure.getErrorMessage();
+    return "The new version's installer was handed to the desktop to open. It is the file:\n" + file.getFullPathName();
+}
 
-    if (! text.startsWith (failedToDownloadFrom))
-        return text;
+juce::String pageOpenedText (const juce::File& file)
+{
+    return "The new version was downloaded, but its installer could not be opened; the page of its folder on the "
+           "site was opened instead. It is the file:\n" + file.getFullPathName();
+}
 
-    return failedToDownloadFrom.trimEnd() + "\n" + text.substring (failedToDownloadFrom.length());
+juce::String folderShownText (const juce::File& file)
+{
+    return "The new version was downloaded as a file that the desktop does not open as an installer; its folder "
+           "is shown instead. It is the file:\n" + file.getFullPathName();
 }
 
 juce::String notOpenedText (const juce::File& folder)
 {
     return "The new version was downloaded, but its installer could not be opened. You find it in the folder:\n"
          + folder.getFullPathName();
+}
+
+juce::String folderNotShownText (const juce::File& folder)
+{
+    return "The new version was downloaded as a file that the desktop does not open as an installer, and its "
+           "folder could not be shown. You find it in the folder:\n" + folder.getFullPathName();
 }
 
 /** Where a key pressed in the progress window lands: the window and its button. */
@@ -157,7 +166,8 @@ juce::Array<juce::Component*> keyTargetsOf (juce::AlertWindow* window)
 } // namespace
 
 PluginLatestVersionDownloader::PluginLatestVersionDownloader (const PluginLatestVersionChecker& checker)
-    : PluginLatestVersionDownloader (Order { checker.getDownloadUrl(), checker.getDownloadSize(), checker.getDownloadSha256() },
+    : PluginLatestVersionDownloader (Order { checker.getDownloadUrl(), checker.getDownloadSize(), checker.getDownloadSha256(),
+                                             checker.getLatestVersion() },
                                      juce::File::getSpecialLocation (juce::File::tempDirectory))
 {
 }
@@ -223,13 +233,38 @@ void PluginLatestVersionDownloader::run()
 
 void PluginLatestVersionDownloader::threadComplete (bool userPressedCancel)
 {
-    if (! userPressedCancel && result.failed() && onFailure != nullptr)
-        onFailure (messageFor (result));
+    if (userPressedCancel)
+        return;
+
+    if (result.failed() && onFailure != nullptr)
+        onFailure (result.getErrorMessage());
+    else if (result.wasOk() && successMessage.isNotEmpty() && onSuccess != nullptr)
+        onSuccess (successMessage);
 }
 
-juce::String PluginLatestVersionDownloader::getAddressWithoutQuery() const
+juce::String PluginLatestVersionDownloader::withoutQuery (const juce::String& url)
 {
-    return order.url.upToFirstOccurrenceOf ("?", false, false);
+    return url.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+}
+
+juce::String PluginLatestVersionDownloader::baseNameFor (VersionTriple version)
+{
+    return PluginVersion::ofRunningProgram().productName + juce::String (version.major) + juce::String (version.minor);
+}
+
+bool PluginLatestVersionDownloader::isOpenedByTheDesktop (const juce::File& file)
+{
+    static const char* const extensions[] { ".deb", ".rpm", ".appimage", ".flatpak", ".flatpakref", ".snap", ".zip",
+                                            ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst" };
+    const auto name = file.getFileName().toLowerCase();
+
+    return std::any_of (std::begin (extensions), std::end (extensions),
+                        [&name] (const char* extension) { return name.endsWith (extension); });
+}
+
+juce::Result PluginLatestVersionDownloader::failedToDownload (const juce::String& reason) const
+{
+    return juce::Result::fail ("Failed to download from:\n" + withoutQuery (order.url) + "\n" + reason);
 }
 
 juce::String PluginLatestVersionDownloader::progressText (juce::int64 count, juce::int64 total)
@@ -245,27 +280,23 @@ juce::Result PluginLatestVersionDownloader::download (const juce::File& folder)
 
     // The address may be fine; the size the document gives is not.
     if (order.size > maxDownloadBytes)
-        return juce::Result::fail ("Refused to download from:\n" + getAddressWithoutQuery()
+        return juce::Result::fail ("Refused to download from:\n" + withoutQuery (order.url)
                                    + "\nThe version document gives its size as " + juce::String (order.size)
-                                   + " bytes, more than " + juce::String (maxDownloadBytes >> 30) + " GiB.");
-
-    const auto failed = juce::Result::fail (failedToDownloadFrom + getAddressWithoutQuery());
+                                   + " bytes, more than " + oneGiB + ".");
 
     if (! request.open (order.url, connectionTimeoutMs, maxRedirects) || request.getStatusCode() != 200)
-        return threadShouldExit() ? juce::Result::fail (canceledByUser) : failed;
+        return threadShouldExit() ? juce::Result::fail (canceledByUser) : failedToDownload (request.describeFailure());
 
-    if (request.getAnnouncedLength() > maxDownloadBytes)
-        return failed;
+    if (const auto announced = request.getAnnouncedLength(); announced > maxDownloadBytes)
+        return failedToDownload ("The site announces " + juce::String (announced) + " bytes, more than " + oneGiB + ".");
 
-    const auto version = PluginVersion::ofRunningProgram();
-    const auto baseName = version.productName + juce::String (version.major) + juce::String (version.minor);
     const auto privateFolder = createPrivateFolder (folder);
 
     if (privateFolder == juce::File())
         return juce::Result::fail (couldNotCreateFile);
 
-    const auto file = getUniqueFile (privateFolder, baseName, extensionFor (order.url), 0);
-    const auto received = receiveInto (file, failed);
+    const auto file = getUniqueFile (privateFolder, baseNameFor (order.version), extensionFor (order.url), 0);
+    const auto received = receiveInto (file);
     request.close();
 
     if (received.failed())
@@ -279,7 +310,7 @@ juce::Result PluginLatestVersionDownloader::download (const juce::File& folder)
     return received;
 }
 
-juce::Result PluginLatestVersionDownloader::receiveInto (const juce::File& file, const juce::Result& failed)
+juce::Result PluginLatestVersionDownloader::receiveInto (const juce::File& file)
 {
     const auto path = file.getFullPathName().toStdString();
     const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -304,8 +335,11 @@ juce::Result PluginLatestVersionDownloader::receiveInto (const juce::File& file,
 
     // A download that grew too large, broke off, or ended short of the length the
     // server announced delivered no installer to start.
-    if (body.getEnd() == BodyToFile::End::tooLarge || request.endedWithError())
-        return failed;
+    if (body.getEnd() == BodyToFile::End::tooLarge)
+        return failedToDownload ("The download grew past " + oneGiB + ".");
+
+    if (request.endedWithError())
+        return failedToDownload (SafeWebRequest::brokenOffText);
 
     if (order.size > 0 && body.getCount() != order.size)
         return juce::Result::fail ("The downloaded file does not have the announced size!");
@@ -318,17 +352,22 @@ juce::Result PluginLatestVersionDownloader::receiveInto (const juce::File& file,
 
 juce::String PluginLatestVersionDownloader::extensionFor (const juce::String& url)
 {
-    const auto name = lastSegmentOf (pathOf (url));
+    const auto name = lastSegmentOf (withoutQuery (url));
 
     if (! name.containsChar ('.'))
         return "bin";
 
     const auto extension = name.fromLastOccurrenceOf (".", false, false);
 
-    if (extension.isEmpty() || isPlainExtension (extension))
+    if (extension.isEmpty())
         return extension;
 
-    return "bin";
+    if (! isPlainExtension (extension))
+        return "bin";
+
+    // A compressed tar archive keeps both: "tar.gz", "tar.xz".
+    const auto stem = name.upToLastOccurrenceOf (".", false, false);
+    return stem.endsWithIgnoreCase (".tar") ? stem.getLastCharacters (3) + "." + extension : extension;
 }
 
 juce::File PluginLatestVersionDownloader::getUniqueFile (const juce::File& folder, const juce::String& baseName,
@@ -346,14 +385,37 @@ juce::File PluginLatestVersionDownloader::getUniqueFile (const juce::File& folde
 
 juce::Result PluginLatestVersionDownloader::launch()
 {
-    const auto name = lastSegmentOf (order.url);
+    successMessage.clear();
+    const auto folder = savedFile.getParentDirectory();
+
+    // Any other file could be a script or a launcher the desktop would run: it stays
+    // in its folder, which is shown.
+    if (! isOpenedByTheDesktop (savedFile))
+    {
+        if (! openExternally (folder.getFullPathName()))
+            return juce::Result::fail (folderNotShownText (folder));
+
+        successMessage = folderShownText (savedFile);
+        return juce::Result::ok();
+    }
+
+    if (openExternally (savedFile.getFullPathName()))
+    {
+        successMessage = openedText (savedFile);
+        return juce::Result::ok();
+    }
 
     // Failing the installer, the browser shows the page of its folder on the site;
     // failing that too, the player is told where the installer lies.
-    if (openExternally (savedFile.getFullPathName())
-        || (name.isNotEmpty() && openExternally (order.url.replace (name, {}))))
-        return juce::Result::ok();
+    const auto address = withoutQuery (order.url);
+    const auto name = lastSegmentOf (address);
 
-    return juce::Result::fail (notOpenedText (savedFile.getParentDirectory()));
+    if (name.isNotEmpty() && openExternally (address.dropLastCharacters (name.length())))
+    {
+        successMessage = pageOpenedText (savedFile);
+        return juce::Result::ok();
+    }
+
+    return juce::Result::fail (notOpenedText (folder));
 }
 } // namespace cmn

@@ -60,6 +60,14 @@ PluginLatestVersionUserDialog::PluginLatestVersionUserDialog (PluginLatestVersio
     okButton.addListener (this);
     cancelButton.addListener (this);
 
+    // The buttons come first in the focus order, "OK" before "Cancel", and show which
+    // of them has the focus.
+    okButton.setExplicitFocusOrder (1);
+    cancelButton.setExplicitFocusOrder (2);
+
+    for (auto* button : { &okButton, &cancelButton })
+        button->setHasFocusOutline (true);
+
     infoIcon = BinResManager::createInfoIconDrawable (1.0f);
 
     for (auto* child : std::initializer_list<juce::Component*> { &contentLabel, &changeLogLabel, &okButton,
@@ -92,6 +100,46 @@ void PluginLatestVersionUserDialog::resized()
     changeLog.setBounds (24, 112, 476, 102);
     okButton.setBounds (w - 178, h - 37, 70, 28);
     cancelButton.setBounds (w - 94, h - 37, 70, 28);
+}
+
+void PluginLatestVersionUserDialog::parentHierarchyChanged()
+{
+    // The window hands the focus on to its first control, "OK", instead of keeping it:
+    // when it opens, and whenever it gets the focus back.
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->setWantsKeyboardFocus (false);
+}
+
+bool PluginLatestVersionUserDialog::keyPressed (const juce::KeyPress& key)
+{
+    auto* focused = okButton.hasKeyboardFocus (false) ? &okButton
+                  : cancelButton.hasKeyboardFocus (false) ? &cancelButton
+                                                          : nullptr;
+
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        // Between the two buttons only: the notes take the focus by a click.
+        const bool backwards = key.getModifiers().isShiftDown();
+        auto* next = focused == &okButton ? &cancelButton
+                   : focused == &cancelButton ? &okButton
+                   : backwards ? &cancelButton : &okButton;
+        next->grabKeyboardFocus();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey))
+    {
+        if (focused == nullptr && key.isKeyCode (juce::KeyPress::returnKey))
+            focused = &okButton;
+
+        if (focused == nullptr)
+            return false;
+
+        focused->triggerClick();
+        return true;
+    }
+
+    return false;
 }
 
 void PluginLatestVersionUserDialog::buttonClicked (juce::Button* button)

@@ -15,6 +15,11 @@ class PluginLatestVersionChecker;
     The window is a modal dialog window of its own, centred on the screen, that deletes
     itself when it is dismissed. It refers to the checker only weakly: when the editor
     (and with it the checker) has gone, "OK" just closes the window.
+
+    It answers the keyboard: "OK", the default button, has the focus when the window
+    opens; Tab and shift-Tab move the focus between the two buttons, drawn around the
+    one that has it; Return or Space presses the focused button (Return presses "OK"
+    when neither has the focus); Escape is "Cancel".
 */
 class PluginLatestVersionUserDialog  : public juce::Component,
                                        private juce::Button::Listener
@@ -33,6 +38,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     static constexpr int dialogWidth = 518;
     static constexpr int dialogHeight = 269;

@@ -1,5 +1,10 @@
 #include "update/SafeWebRequest.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace cmn
 {
 namespace
@@ -22,6 +27,20 @@ juce::String getOrigin (const juce::String& address)
     return end < 0 ? address : address.substring (0, end);
 }
 
+bool hasUnsafeCharacters (const juce::String& address)
+{
+    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p <= ' ' || *p >= 0x7f || *p == '\\')
+            return true;
+
+    return false;
+}
+
+bool hasUserName (const juce::String& address)
+{
+    return address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false).containsChar ('@');
+}
+
 /** The absolute address a Location header names, relative to the address asked for. */
 juce::String resolveLocation (const juce::String& base, const juce::String& location)
 {
@@ -42,6 +61,48 @@ juce::String resolveLocation (const juce::String& base, const juce::String& loca
 }
 } // namespace
 
+//==============================================================================
+/** Ends its request once its time is up, from a thread of its own, unless it is
+    deleted first; deleting it waits for that thread. */
+class SafeWebRequest::Deadline
+{
+public:
+    Deadline (SafeWebRequest& requestToEnd, int milliseconds)
+        : request (requestToEnd),
+          thread ([this, milliseconds] { waitThenExpire (milliseconds); })
+    {
+    }
+
+    ~Deadline()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ended = true;
+        }
+
+        condition.notify_all();
+        thread.join();
+    }
+
+private:
+    void waitThenExpire (int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        if (! condition.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return ended; }))
+            request.expire();
+    }
+
+    SafeWebRequest& request;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool ended = false;
+    std::thread thread;   // last: it starts once the rest is set up
+
+    JUCE_DECLARE_NON_COPYABLE (Deadline)
+};
+
+//==============================================================================
 SafeWebRequest::SafeWebRequest() = default;
 
 SafeWebRequest::~SafeWebRequest()
@@ -75,13 +136,7 @@ bool SafeWebRequest::isPermittedAddress (const juce::String& address)
     // No white space, control characters, backslashes or anything outside ASCII,
     // and no user name before the host: such an address reads differently to
     // different parsers, so the host checked here might not be the one connected to.
-    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p <= ' ' || *p >= 0x7f || *p == '\\')
-            return false;
-
-    const auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
-
-    if (authority.containsChar ('@'))
+    if (hasUnsafeCharacters (address) || hasUserName (address))
         return false;
 
     const auto scheme = getScheme (address);
@@ -96,12 +151,61 @@ bool SafeWebRequest::isPermittedAddress (const juce::String& address)
     return scheme == "http" && (host == "127.0.0.1" || host == "::1" || host == "localhost");
 }
 
-bool SafeWebRequest::open (const juce::String& address, int connectionTimeoutMs, int maxRedirects)
+juce::String SafeWebRequest::describeRefusal (const juce::String& address)
 {
+    if (isPermittedAddress (address))
+        return {};
+
+    if (hasUnsafeCharacters (address))
+        return "An address with blanks, control characters, backslashes or characters outside ASCII is not fetched.";
+
+    if (hasUserName (address))
+        return "An address with a user name is not fetched.";
+
+    return "Only https addresses are fetched.";
+}
+
+juce::String SafeWebRequest::describeFailure() const
+{
+    switch (failure)
+    {
+        case Failure::none:
+            return statusCode == 200 ? juce::String() : "The site answered with status " + juce::String (statusCode) + ".";
+        case Failure::notPermitted:
+            return redirected ? "The site redirected to " + lastAddress + ". " + describeRefusal (lastAddress)
+                              : describeRefusal (lastAddress);
+        case Failure::timedOut:
+        {
+            const auto seconds = (timeLimitMs + 999) / 1000;
+            return "The site did not answer within " + juce::String (seconds) + (seconds == 1 ? " second." : " seconds.");
+        }
+        case Failure::brokenOff:
+            return brokenOffText;
+        case Failure::noConnection:
+        case Failure::cancelled:
+            break;
+    }
+
+    return "The site could not be reached.";
+}
+
+bool SafeWebRequest::open (const juce::String& address, int connectionTimeoutMs, int maxRedirects, int deadlineMs)
+{
+    close();
+    expired = false;
+    openedAt = juce::Time::getMillisecondCounterHiRes();
+    deadlineLength = deadlineMs;
+    timeLimitMs = deadlineMs > 0 ? deadlineMs : connectionTimeoutMs;
+
+    if (deadlineMs > 0)
+        deadline = std::make_unique<Deadline> (*this, deadlineMs);
+
     auto current = address;
 
     for (int redirects = 0;; ++redirects)
     {
+        redirected = redirects > 0;
+
         if (! connect (current, connectionTimeoutMs))
             return false;
 
@@ -119,10 +223,11 @@ bool SafeWebRequest::open (const juce::String& address, int connectionTimeoutMs,
 
 bool SafeWebRequest::connect (const juce::String& address, int connectionTimeoutMs)
 {
-    close();
-    failure = cancelled.load() ? Failure::cancelled : Failure::notPermitted;
+    setStream (nullptr);
+    lastAddress = address;
+    failure = cancelled.load() ? Failure::cancelled : expired.load() ? Failure::timedOut : Failure::notPermitted;
 
-    if (cancelled.load() || ! isPermittedAddress (address))
+    if (hasEnded() || ! isPermittedAddress (address))
         return false;
 
     auto newStream = std::make_unique<juce::WebInputStream> (juce::URL (address), false);
@@ -131,20 +236,21 @@ bool SafeWebRequest::connect (const juce::String& address, int connectionTimeout
     auto* webStream = newStream.get();
     setStream (std::move (newStream));
 
-    // A cancel() that came before the stream was set has to be honoured here; one
-    // that comes later cancels the stream itself.
+    // A cancel() or a deadline that came before the stream was set has to be honoured
+    // here; one that comes later cancels the stream itself.
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    if (cancelled.load() || ! webStream->connect (nullptr) || webStream->isError())
+    if (hasEnded() || ! webStream->connect (nullptr) || webStream->isError())
     {
         // The transfer library tells no reason; a failure that took the whole
         // time-out is one.
         const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
         failure = cancelled.load()                  ? Failure::cancelled
+                : isPastDeadline()                  ? Failure::timedOut
                 : webStream->getStatusCode() > 0    ? Failure::brokenOff
                 : waited >= connectionTimeoutMs     ? Failure::timedOut
                                                     : Failure::noConnection;
-        close();
+        setStream (nullptr);
         return false;
     }
 
@@ -168,7 +274,7 @@ juce::int64 SafeWebRequest::getAnnouncedLength() const
 
 int SafeWebRequest::read (void* destination, int maxBytes)
 {
-    if (stream == nullptr || cancelled.load() || maxBytes <= 0)
+    if (stream == nullptr || hasEnded() || maxBytes <= 0)
         return 0;
 
     const auto numRead = juce::jmax (0, stream->read (destination, maxBytes));
@@ -178,7 +284,7 @@ int SafeWebRequest::read (void* destination, int maxBytes)
 
 bool SafeWebRequest::endedWithError() const
 {
-    if (stream == nullptr || cancelled.load() || stream->isError())
+    if (stream == nullptr || hasEnded() || stream->isError())
         return true;
 
     const auto announced = stream->getTotalLength();
@@ -213,7 +319,8 @@ SafeWebRequest::Body SafeWebRequest::readAll (juce::MemoryBlock& body, int maxBy
     if (endedWithError())
     {
         body.reset();
-        return Body::brokenOff;
+        failure = isPastDeadline() ? Failure::timedOut : Failure::brokenOff;
+        return failure == Failure::timedOut ? Body::timedOut : Body::brokenOff;
     }
 
     return Body::complete;
@@ -221,7 +328,26 @@ SafeWebRequest::Body SafeWebRequest::readAll (juce::MemoryBlock& body, int maxBy
 
 void SafeWebRequest::close()
 {
+    // First the deadline, whose thread may be about to cancel the stream.
+    deadline.reset();
     setStream (nullptr);
+}
+
+bool SafeWebRequest::isPastDeadline() const
+{
+    // The transfer library may give up on a slow transfer by itself just as the
+    // deadline passes; that is the deadline, too.
+    return expired.load()
+        || (deadlineLength > 0 && juce::Time::getMillisecondCounterHiRes() - openedAt >= deadlineLength);
+}
+
+void SafeWebRequest::expire()
+{
+    const juce::ScopedLock lock (streamLock);
+    expired.store (true);
+
+    if (stream != nullptr)
+        stream->cancel();
 }
 
 void SafeWebRequest::cancel()

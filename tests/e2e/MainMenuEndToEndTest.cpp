@@ -30,6 +30,7 @@ constexpr int promoBarTop = 540;
 const juce::Point<int> promoDismiss { 961, promoBarTop + 12 };
 
 const juce::Colour accent { 0xff276899 };
+const juce::Colour highlight { 0xff6ab2f2 };
 
 /** How many runs of adjacent columns of the area hold ink: pixels clearly brighter or
     darker than the area's bottom-right corner, its background. */
@@ -115,6 +116,30 @@ protected:
             return ::testing::AssertionFailure() << "the editor did not paint";
 
         return ::testing::AssertionSuccess();
+    }
+
+    /** The new-version window's buttons stand this far left of its right edge, 37 pixels
+        above its bottom, 70 x 28. */
+    static constexpr int okFromRight = 178, cancelFromRight = 94;
+
+    /** Waits until the screen shows the focus line along the left edge of the window's
+        button that stands so far left of its right edge; the last look is kept as
+        <name>.png. */
+    bool waitForOutlinedButton (const KestrelonApp& app, const juce::String& title, int fromRight, const juce::String& name) const
+    {
+        const auto shot = artifacts.getChildFile (name + ".png");
+
+        return waitUntil ([&]
+        {
+            const auto window = app.findWindow (title);
+
+            if (! window.has_value() || ! app.saveScreenScreenshot (shot))
+                return false;
+
+            const auto image = juce::ImageFileFormat::loadFrom (shot);
+            const juce::Point<int> edge { window->x + window->width - fromRight, window->y + window->height - 37 + 14 };
+            return image.isValid() && image.getPixelAt (edge.x, edge.y) == highlight;
+        }, waitMs);
     }
 
     /** Waits for the editor's first paint, kept as a screenshot under the name. */
@@ -230,6 +255,14 @@ TEST_F (MainMenuEndToEnd, CheckForLatestUpdateAgainstALoopbackServer)
                 && countInkedColumnRuns (juce::ImageFileFormat::loadFrom (shot), notes.reduced (3).withTrimmedRight (20)) == 1;
         }, waitMs)) << "the notes do not show one emoji (see " << shot.getFileName() << ")";
     }
+
+    // The keyboard: "OK" has the focus as the window opens, Tab moves it to "Cancel",
+    // and the focused button is outlined.
+    EXPECT_TRUE (waitForOutlinedButton (app, newVersionTitle, okFromRight, "new-version-focus-on-ok"))
+        << "OK is not outlined as the window opens";
+    ASSERT_TRUE (app.pressKey ("Tab"));
+    EXPECT_TRUE (waitForOutlinedButton (app, newVersionTitle, cancelFromRight, "new-version-focus-on-cancel"))
+        << "Tab did not move the focus to Cancel";
 
     ASSERT_TRUE (app.pressKey ("Escape"));
     ASSERT_TRUE (waitUntil ([&] { return ! app.isWindowShowing (newVersionTitle); }, waitMs)) << "Escape did not close it";
@@ -359,11 +392,10 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
     const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
     const juce::String progressTitle ("Downloading New Version");
 
-    // "OK" stands 178 pixels left of the window's right edge and 37 above its bottom, 70 x 28.
     const auto clickOk = [] (KestrelonApp& app, const juce::String& title)
     {
         const auto window = app.findWindow (title);
-        return window.has_value() && app.clickInWindow (title, { window->width - 178 + 35, window->height - 37 + 14 });
+        return window.has_value() && app.clickInWindow (title, { window->width - okFromRight + 35, window->height - 37 + 14 });
     };
 
     test::LoopbackHttpServer server;
@@ -410,7 +442,8 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
     offer (refused);
     choose (app, updateRow, "refused");
     ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
-    ASSERT_TRUE (clickOk (app, newVersionTitle));
+    ASSERT_TRUE (waitForOutlinedButton (app, newVersionTitle, okFromRight, "new-version-refused"));
+    ASSERT_TRUE (app.pressKey ("Return"));   // on "OK", which has the focus
     EXPECT_TRUE (waitForScreen (app, "download-failed", [this] (const juce::Image& i) { return isVeiled (i); }))
         << "the failed download said nothing";
 

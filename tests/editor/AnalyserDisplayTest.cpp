@@ -103,6 +103,70 @@ TEST_F (SpectrumPanelTest, TheBottomLevelLabelIsDrawnWholeInsideThePlot)
     EXPECT_GT (labelPixels, 20);
 }
 
+/** The labels drawn, from the top, with their boxes. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> labelsOf (const SpectrumPanel& panel)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> labels;
+
+    for (const auto& line : panel.getDbLines())
+        if (line.labelled)
+            labels.emplace_back (line.label, panel.getLabelBounds (line));
+
+    return labels;
+}
+
+/** Why the labels are not each drawn once and clear of one another; empty when they are. */
+juce::String crowding (const SpectrumPanel& panel)
+{
+    const auto labels = labelsOf (panel);
+    juce::StringArray texts;
+
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        if (texts.contains (labels[i].first))
+            return labels[i].first + " twice";
+
+        texts.add (labels[i].first);
+
+        if (i > 0 && labels[i].second.getY() < labels[i - 1].second.getBottom() + 2)
+            return labels[i - 1].first + " and " + labels[i].first + " crowd";
+    }
+
+    return {};
+}
+
+// However tall the plot, each level is labelled once (bisected levels such as 10.5
+// and 9.75 dB would read "10" twice), and no two labels run into each other.
+TEST_F (SpectrumPanelTest, EachLabelIsDrawnOnceAndClearOfTheOthers)
+{
+    for (int height = 40; height <= 6000; height += height < 1000 ? 1 : 7)
+    {
+        panel.setSize (400, height + 6);
+        const auto labels = labelsOf (panel);
+        ASSERT_GE (labels.size(), 2u) << height;
+        EXPECT_EQ (labels.front().first, "12") << height;
+        EXPECT_EQ (labels.back().first, "-96") << height;
+        ASSERT_EQ (crowding (panel), "") << "a plot " << height << " pixels high";
+    }
+
+    // Tall plots label every 6 dB at least.
+    panel.setSize (400, 3006);
+    EXPECT_GE (labelsOf (panel).size(), 19u);
+}
+
+TEST (SpectrumPanelInEditor, AtTheMinimumHeightTheLowestLabelsKeepApart)
+{
+    KestrelonProcessor processor;
+    auto editor = kestrelon::test::createKestrelonEditor (processor);
+    editor->setSize (editor->getWidth(), editor->getConstrainer()->getMinimumHeight());
+    auto* panel = editor->getSpectrumPanel();
+
+    const auto labels = labelsOf (*panel);
+    ASSERT_GE (labels.size(), 2u);
+    EXPECT_EQ (labels.back().first, "-96");
+    EXPECT_EQ (crowding (*panel), "");
+}
+
 TEST (SpectrumPanelInEditor, FillsTheSpectrumAreaUnderTheControlPanelWithoutItsOwnLabels)
 {
     KestrelonProcessor processor;

@@ -300,6 +300,42 @@ TEST_F (PresetListTest, SelectorDrawsTheStarOnlyWhileModifiedAndTheNameBesideIt)
     EXPECT_TRUE (hasColourIn (empty, starArea, lf.highlightColour));
 }
 
+// A name too long for the selector ends in an ellipsis before the arrow: the arrow's
+// end of the selector looks as it does with a short name.
+TEST_F (PresetListTest, ALongNameEndsInAnEllipsisBeforeTheArrow)
+{
+    const auto longName = juce::String::repeatedString ("Overdriven low end ", 12);
+    writePreset ("a.kstl_preset", "Short", "{A}");
+    writePreset ("b.kstl_preset", longName, "{B}");
+    openEditor();
+
+    const auto snapshotWith = [this] (const juce::String& name)
+    {
+        for (int i = 0; i < combo()->getNumItems(); ++i)
+            if (combo()->getItemText (i) == name)
+                manager().selectPreset (combo()->getItemId (i));
+
+        kestrelon::test::runMessageLoopUntil ([&] { return combo()->getText() == name; });
+        return combo()->createComponentSnapshot (combo()->getLocalBounds(), true, 1.0f);
+    };
+
+    const auto shortOne = snapshotWith ("Short");
+    const auto longOne = snapshotWith (longName);
+    ASSERT_EQ (combo()->getText(), longName);
+
+    const auto w = combo()->getWidth(), h = combo()->getHeight();
+    const juce::Rectangle<int> arrowEnd (w - 30, 0, 30, h);
+
+    for (int y = arrowEnd.getY(); y < arrowEnd.getBottom(); ++y)
+        for (int x = arrowEnd.getX(); x < arrowEnd.getRight(); ++x)
+            ASSERT_EQ (longOne.getPixelAt (x, y), shortOne.getPixelAt (x, y)) << "the name runs on at " << x << ", " << y;
+
+    // The name (its ellipsis) reaches close to the arrow.
+    const auto& lf = *cmn::PluginLookAndFeel::getInstance();
+    EXPECT_TRUE (hasColourIn (longOne, { w - 45, 0, 15, h }, lf.textColour));
+    EXPECT_FALSE (hasColourIn (shortOne, { w - 45, 0, 15, h }, lf.textColour));
+}
+
 //==============================================================================
 /** The open popup menu's window, if any. */
 juce::Component* findPopupWindow (const juce::Component& except)

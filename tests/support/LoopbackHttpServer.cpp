@@ -289,17 +289,21 @@ void LoopbackHttpServer::sendBody (int client, const Reply& reply)
         return;
     }
 
+    const auto trickleTick = 100;
+    const auto chunkBytes = reply.trickleBytesPerSecond > 0 ? juce::jmax (1, reply.trickleBytesPerSecond * trickleTick / 1000) : 1024;
+    const auto pause = reply.trickleBytesPerSecond > 0 ? trickleTick : reply.chunkDelayMs;
+
     for (juce::int64 sent = 0; sent < toSend && ! stopping;)
     {
-        const auto chunk = (size_t) juce::jmin ((juce::int64) 1024, toSend - sent);
+        const auto chunk = (size_t) juce::jmin ((juce::int64) chunkBytes, toSend - sent);
 
         if (! sendAll (client, reply.body.data() + sent, chunk))
             return;
 
         sent += (juce::int64) chunk;
 
-        if (reply.chunkDelayMs > 0)
-            juce::Thread::sleep (reply.chunkDelayMs);
+        if (pause > 0)
+            juce::Thread::sleep (pause);
     }
 }
 } // namespace kestrelon::test

@@ -28,6 +28,7 @@ public:
         juce::int64 announcedLength = -2;       ///< -2: the body's size; -1: no Content-Length
         juce::int64 stopAfterBytes = -1;        ///< close the connection after this many body bytes
         int chunkDelayMs = 0;                   ///< pause after every 1 KiB of body
+        int trickleBytesPerSecond = 0;          ///< above 0: the body goes out at this rate, a tenth every 100 ms
         int headerDelayMs = 0;                  ///< pause before anything is sent
         juce::int64 patternBytes = -1;          ///< when 0 or more: the body is this many bytes of the pattern
 

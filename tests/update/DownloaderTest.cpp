@@ -109,13 +109,14 @@ protected:
         auto reply = LoopbackHttpServer::Reply::text ({});
         reply.body = installer;
         server.setReply ("/dl/Kestrelon-1.0.1.exe", reply);
+        server.setReply ("/dl/Kestrelon-1.2.3.deb", reply);
 
         TemporaryFolderTest::SetUp();
     }
 
     std::unique_ptr<RecordingDownloader> makeDownloader (const juce::String& url, juce::int64 size, const juce::String& checksum = {})
     {
-        return std::make_unique<RecordingDownloader> (PluginLatestVersionDownloader::Order { url, size, checksum }, folder);
+        return std::make_unique<RecordingDownloader> (PluginLatestVersionDownloader::Order { url, size, checksum, offered }, folder);
     }
 
     juce::Array<juce::File> filesWritten() const
@@ -134,6 +135,7 @@ protected:
     RecordingOpener opener;
     std::string installer;
     juce::String sha256;
+    const cmn::VersionTriple offered { 1, 2, 3 };
 };
 
 TEST (DownloaderNames, ExtensionComesFromTheAddressesLastSegment)
@@ -142,17 +144,26 @@ TEST (DownloaderNames, ExtensionComesFromTheAddressesLastSegment)
 
     const Case cases[] {
         { "https://a.example/dl/Kestrelon-1.0.1.exe", "exe" },
-        { "https://a.example/dl/kestrelon.tar.gz", "gz" },
+        { "https://a.example/dl/kestrelon.tar.gz", "tar.gz" },
+        { "https://a.example/dl/Kestrelon-1.2.3.tar.gz", "tar.gz" },
+        { "https://a.example/dl/Kestrelon-1.2.3.tar.xz?sig=abc", "tar.xz" },
+        { "https://a.example/dl/Kestrelon-1.2.3.TAR.ZST", "TAR.ZST" },
+        { "https://a.example/dl/Kestrelon-1.2.3.tgz", "tgz" },
+        { "https://a.example/dl/tar.gz", "gz" },
+        { "https://a.example/dl/guitar.gz", "gz" },
+        { "https://a.example/dl/Kestrelon.tar.e-x", "bin" },
         { "https://a.example/dl/installer", "bin" },
         { "https://a.example/dl/installer.", "" },
         { "https://a.example/dl.v2/installer", "bin" },
         { "https://a.example/dl/setup.AppImage", "AppImage" },
-        { "https://a.example/dl/setup.toolongext", "bin" },
+        { "https://a.example/dl/setup.muchtoolong", "bin" },
+        { "https://a.example/dl/k.flatpakref", "flatpakref" },
         { "https://a.example/dl/setup.e-x", "bin" },
         { "https://a.example/dl/setup.exe?token=1", "exe" },
         { "https://a.example/dl/Kestrelon-1.0.1.deb?sig=abc&exp=99", "deb" },
         { "https://a.example/dl/Kestrelon-1.0.1.deb?next=/a/b.html", "deb" },
         { "https://a.example/dl/Kestrelon-1.0.1.deb#part", "deb" },
+        { "https://a.example/dl/Kestrelon-1.0.1.deb#/x/y.sh", "deb" },
         { "https://a.example/dl/installer?name=setup.exe", "bin" },
         { "https://a.example/dl/setup.sh;rm", "bin" },
         { "installer.deb", "deb" },
@@ -209,15 +220,14 @@ TEST (DownloaderNames, ProgressShowsPercentOrBytes)
 
 TEST_F (Downloader, AGoodFileIsWrittenPrivatelyAndOpened)
 {
-    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), (juce::int64) installer.size(), sha256.toUpperCase());
+    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.2.3.deb"), (juce::int64) installer.size(), sha256.toUpperCase());
     downloader->run();
 
     ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
 
     const auto file = downloader->getSavedFile();
-    // Named after the running version, the project's: the product, its major and minor numbers.
-    EXPECT_EQ (file.getFileName(), "Kestrelon" + juce::String (KESTRELON_PROJECT_VERSION_MAJOR)
-                                       + juce::String (KESTRELON_PROJECT_VERSION_MINOR) + ".exe");
+    // Named after the offered version: the product, its major and minor numbers.
+    EXPECT_EQ (file.getFileName(), "Kestrelon12.deb");
     EXPECT_EQ (file.getParentDirectory().getParentDirectory(), folder);
     EXPECT_EQ (modeOf (file.getParentDirectory()), 0700);
     EXPECT_EQ (modeOf (file), 0600);
@@ -227,6 +237,8 @@ TEST_F (Downloader, AGoodFileIsWrittenPrivatelyAndOpened)
     EXPECT_TRUE (written == juce::MemoryBlock (installer.data(), installer.size()));
 
     EXPECT_EQ (opener.getOpened(), juce::StringArray (file.getFullPathName()));
+    EXPECT_EQ (downloader->getSuccessMessage(),
+               "The new version's installer was handed to the desktop to open. It is the file:\n" + file.getFullPathName());
 
     const auto statuses = downloader->getStatuses();
     ASSERT_GE (statuses.size(), 3u);
@@ -277,7 +289,9 @@ TEST_F (Downloader, AWrongSizeOrChecksumWritesNothing)
     EXPECT_TRUE (opener.getOpened().isEmpty());
 }
 
-TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
+// Each failure names the address (without its query or fragment, which may hold a
+// signature) and why.
+TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddressAndWhy)
 {
     auto cut = LoopbackHttpServer::Reply::text ({});
     cut.body = installer;
@@ -286,16 +300,28 @@ TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
 
     auto huge = LoopbackHttpServer::Reply::text ("a small start");
     huge.announcedLength = ((juce::int64) 1 << 30) + 1;   // over 1 GiB: refused before any of it is read
+    huge.trickleBytesPerSecond = 10;                      // (the connection stays open meanwhile)
     server.setReply ("/dl/huge.exe", huge);
 
+    server.setReply ("/dl/downgrade.deb", LoopbackHttpServer::Reply::redirect ("http://www.vexmora.example/dl/k.deb"));
+
     const auto refused = LoopbackHttpServer::refusingUrl() + "x.exe";
+    const auto ftp = "ftp://" + server.url ("/dl/Kestrelon-1.0.1.exe").fromFirstOccurrenceOf ("://", false, false);
+    const auto failed = [] (const juce::String& address, const juce::String& reason)
+    {
+        return "Failed to download from:\n" + address + "\n" + reason;
+    };
 
     struct Case { juce::String url, message; };
 
     const Case cases[] {
-        { server.url ("/dl/cut.exe"), "Failed to download from: " + server.url ("/dl/cut.exe") },
-        { server.url ("/dl/missing.exe?key=secret"), "Failed to download from: " + server.url ("/dl/missing.exe") },
-        { refused, "Failed to download from: " + refused },
+        { server.url ("/dl/cut.exe"), failed (server.url ("/dl/cut.exe"), "The reply broke off before its end.") },
+        { server.url ("/dl/missing.exe?key=secret"), failed (server.url ("/dl/missing.exe"), "The site answered with status 404.") },
+        { server.url ("/dl/missing.exe#key=secret"), failed (server.url ("/dl/missing.exe"), "The site answered with status 404.") },
+        { refused, failed (refused, "The site could not be reached.") },
+        { ftp, failed (ftp, "Only https addresses are fetched.") },
+        { server.url ("/dl/downgrade.deb"), failed (server.url ("/dl/downgrade.deb"),
+            "The site redirected to http://www.vexmora.example/dl/k.deb. Only https addresses are fetched.") },
     };
 
     for (const auto& c : cases)
@@ -308,7 +334,8 @@ TEST_F (Downloader, ACutOffOrFailedTransferIsAFailureNamingTheAddress)
     // Over 1 GiB announced: refused before a byte of the body is taken.
     auto tooLarge = makeDownloader (server.url ("/dl/huge.exe"), 0);
     tooLarge->run();
-    EXPECT_EQ (tooLarge->getResult().getErrorMessage(), "Failed to download from: " + server.url ("/dl/huge.exe"));
+    EXPECT_EQ (tooLarge->getResult().getErrorMessage(),
+               failed (server.url ("/dl/huge.exe"), "The site announces 1073741825 bytes, more than 1 GiB."));
     EXPECT_EQ (tooLarge->getStatuses(), std::vector<juce::String> { "Downloading..." });
 
     EXPECT_TRUE (everythingWritten().isEmpty());
@@ -362,7 +389,7 @@ TEST_F (Downloader, ALargeDownloadStreamsToItsFileWithoutGrowingInMemory)
     constexpr size_t allowedGrowth = (size_t) 4 << 20;   // the transfer library buffers up to about 1.6 MB
     server.setReply ("/dl/big.run", LoopbackHttpServer::Reply::pattern (size));
 
-    HeapWatchingDownloader downloader ({ server.url ("/dl/big.run"), size, LoopbackHttpServer::patternSha256 (size) }, folder);
+    HeapWatchingDownloader downloader ({ server.url ("/dl/big.run"), size, LoopbackHttpServer::patternSha256 (size), offered }, folder);
     const auto before = bytesInUse();
     downloader.run();
 
@@ -392,7 +419,7 @@ TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
 {
     opener.filesOpen = false;
 
-    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), 0);
+    auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.2.3.deb"), 0);
     downloader->run();
 
     ASSERT_TRUE (downloader->getResult().wasOk());
@@ -400,6 +427,81 @@ TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
     ASSERT_EQ (opened.size(), 2);
     EXPECT_EQ (opened[0], downloader->getSavedFile().getFullPathName());
     EXPECT_EQ (opened[1], server.url ("/dl/"));
+    EXPECT_TRUE (downloader->getSuccessMessage().endsWith ("It is the file:\n" + downloader->getSavedFile().getFullPathName()))
+        << downloader->getSuccessMessage();
+}
+
+// A compressed tar archive keeps both its extensions, and the file is named after the
+// version on offer, not the running one.
+TEST_F (Downloader, TheFileIsNamedAfterTheOfferedVersionWithItsWholeExtension)
+{
+    struct Case { const char* path; cmn::VersionTriple version; const char* name; };
+
+    const Case cases[] {
+        { "/dl/Kestrelon-1.2.3.tar.gz", { 1, 2, 3 }, "Kestrelon12.tar.gz" },
+        { "/dl/Kestrelon-2.10.0.tar.xz?sig=abc", { 2, 10, 0 }, "Kestrelon210.tar.xz" },
+        { "/dl/Kestrelon-1.2.3.AppImage", { 1, 2, 3 }, "Kestrelon12.AppImage" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto reply = LoopbackHttpServer::Reply::text ({});
+        reply.body = installer;
+        server.setReply (c.path, reply);
+
+        RecordingDownloader downloader ({ server.url (c.path), (juce::int64) installer.size(), sha256, c.version }, folder);
+        downloader.run();
+
+        ASSERT_TRUE (downloader.getResult().wasOk()) << c.path << ": " << downloader.getResult().getErrorMessage();
+        EXPECT_EQ (downloader.getSavedFile().getFileName(), c.name) << c.path;
+    }
+}
+
+// Only installers and archives the desktop opens as such are handed to it, checksum
+// or not; any other file (a launcher, a script) stays in its folder, which is shown.
+TEST_F (Downloader, OnlyInstallerAndArchiveTypesAreHandedToTheDesktop)
+{
+    struct Case { const char* name; bool handedOver; };
+
+    const Case cases[] {
+        { "k.deb", true }, { "k.rpm", true }, { "k.AppImage", true }, { "k.flatpakref", true }, { "k.flatpak", true },
+        { "k.snap", true }, { "k.tar.gz", true }, { "k.tgz", true }, { "k.tar.xz", true }, { "k.tar.bz2", true },
+        { "k.tar.zst", true }, { "k.zip", true },
+        { "k.desktop", false }, { "k.sh", false }, { "k.run", false }, { "k.exe", false }, { "k.gz", false },
+        { "k.py", false }, { "installer", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& checksum : { juce::String(), sha256 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (checksum.isEmpty() ? " without" : " with") + " a checksum");
+            const auto path = "/dl/" + juce::String (c.name);
+            auto reply = LoopbackHttpServer::Reply::text ({});
+            reply.body = installer;
+            server.setReply (path, reply);
+
+            const auto before = opener.getOpened().size();
+            auto downloader = makeDownloader (server.url (path), (juce::int64) installer.size(), checksum);
+            downloader->run();
+
+            ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
+            const auto file = downloader->getSavedFile();
+            ASSERT_TRUE (file.existsAsFile());
+
+            const auto shown = c.handedOver ? file : file.getParentDirectory();
+            const auto opened = opener.getOpened();
+            ASSERT_EQ (opened.size(), before + 1);
+            EXPECT_EQ (opened[before], shown.getFullPathName());
+            EXPECT_EQ (downloader->getSuccessMessage().startsWith ("The new version's installer was handed to the desktop"),
+                       c.handedOver) << downloader->getSuccessMessage();
+            EXPECT_TRUE (downloader->getSuccessMessage().endsWith ("It is the file:\n" + file.getFullPathName()))
+                << downloader->getSuccessMessage();
+        }
+    }
+
+    EXPECT_FALSE (PluginLatestVersionDownloader::isOpenedByTheDesktop (juce::File ("/tmp/x.tar")));
+    EXPECT_TRUE (PluginLatestVersionDownloader::isOpenedByTheDesktop (juce::File ("/tmp/X.APPIMAGE")));
 }
 
 // Only the window's button cancels: Escape and Return, pressed in the window as the
@@ -464,7 +566,7 @@ TEST_F (Downloader, DeletingADownloaderInFlightEndsIt)
     server.setReply ("/dl/slow.exe", slow);
 
     auto downloader = std::make_unique<PluginLatestVersionDownloader> (
-        PluginLatestVersionDownloader::Order { server.url ("/dl/slow.exe"), 0, {} }, folder);
+        PluginLatestVersionDownloader::Order { server.url ("/dl/slow.exe"), 0, {}, offered }, folder);
     downloader->launchThread (juce::Thread::Priority::normal);
     ASSERT_TRUE (runMessageLoopUntil ([this] { return server.getRequestCount ("/dl/slow.exe") == 1; }, 10000));
     ASSERT_TRUE (downloader->isThreadRunning());

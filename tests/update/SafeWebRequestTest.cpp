@@ -45,6 +45,22 @@ TEST (SafeWebRequest, OnlyHttpsOrLoopbackHttpIsPermitted)
         EXPECT_EQ (SafeWebRequest::isPermittedAddress (c.address), c.permitted) << c.address;
 }
 
+TEST (SafeWebRequest, ARefusedAddressIsToldWhy)
+{
+    struct Case { const char* address; const char* reason; };
+
+    const Case cases[] {
+        { "https://www.vexmora.example/k.deb", "" },
+        { "http://www.vexmora.example/k.deb", "Only https addresses are fetched." },
+        { "ftp://127.0.0.1/k.deb", "Only https addresses are fetched." },
+        { "https://user@example.com/k.deb", "An address with a user name is not fetched." },
+        { "https://exa mple.com/k.deb", "An address with blanks, control characters, backslashes or characters outside ASCII is not fetched." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SafeWebRequest::describeRefusal (c.address), c.reason) << c.address;
+}
+
 class SafeWebRequestOnLoopback  : public ::testing::Test
 {
 protected:

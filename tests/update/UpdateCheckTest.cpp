@@ -192,6 +192,10 @@ TEST_F (UpdateCheck, OnlyARealAnswerIsUpToDateAndEveryFailureIsToldWithItsReason
     const auto newer = entry (juce::String (R"("version": "1.0.1", )") + url);
     const auto bytes = [] (const std::string& body) { auto reply = Reply::text ({}); reply.body = body; return reply; };
     const juce::String noVersion ("The reply names no version for Linux.");
+    const auto notAVersion = [] (const juce::String& version)
+    {
+        return "The reply's version for Linux, \"" + version + "\", is not three whole numbers separated by \".\".";
+    };
     const auto same = juce::String (R"("version": ")") + KESTRELON_PROJECT_VERSION + "\"";
 
     struct Row { const char* situation; Reply reply; juce::String reason; };   // no reason: up to date
@@ -200,7 +204,6 @@ TEST_F (UpdateCheck, OnlyARealAnswerIsUpToDateAndEveryFailureIsToldWithItsReason
         { "same version", Reply::text (entry (same + ", " + url)), {} },
         { "same version without an address", Reply::text (entry (same)), {} },
         { "older version", Reply::text (entry (juce::String (R"("version": "0.9.9", )") + url)), {} },
-        { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)), {} },
 
         { "status 404", Reply::text (newer, 404), "The site answered with status 404." },
         { "status 500", Reply::text (newer, 500), "The site answered with status 500." },
@@ -223,10 +226,13 @@ TEST_F (UpdateCheck, OnlyARealAnswerIsUpToDateAndEveryFailureIsToldWithItsReason
         { "member name in another case", Reply::text (R"({ "linux": { "version": "1.0.1", "url": "https://a.example/x" } })"), noVersion },
         { "member not an object", Reply::text (R"({ "Linux": "1.0.1" })"), noVersion },
         { "no version", Reply::text (entry (url)), noVersion },
-        { "two-part version", Reply::text (entry (juce::String (R"("version": "2.0", )") + url)),
-          "The reply's version for Linux, \"2.0\", is not three numbers separated by \".\"." },
-        { "version a JSON number", Reply::text (entry (juce::String (R"("version": 2, )") + url)),
-          "The reply's version for Linux, \"2\", is not three numbers separated by \".\"." },
+        { "two-part version", Reply::text (entry (juce::String (R"("version": "2.0", )") + url)), notAVersion ("2.0") },
+        { "version a JSON number", Reply::text (entry (juce::String (R"("version": 2, )") + url)), notAVersion ("2") },
+        { "parts that are no numbers", Reply::text (entry (juce::String (R"("version": "abc.def.ghi", )") + url)), notAVersion ("abc.def.ghi") },
+        { "empty parts", Reply::text (entry (juce::String (R"("version": "..", )") + url)), notAVersion ("..") },
+        { "a pre-release suffix", Reply::text (entry (juce::String (R"("version": "1.0.0-beta", )") + url)), notAVersion ("1.0.0-beta") },
+        { "a negative part", Reply::text (entry (juce::String (R"("version": "-1.5.0", )") + url)), notAVersion ("-1.5.0") },
+        { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)), notAVersion ("x1.0.1") },
         { "a newer version without an address", Reply::text (entry (R"("version": "1.0.1")")),
           "The reply names version 1.0.1 for Linux, but no address to download it from." },
         { "a newer version with an empty address", Reply::text (entry (R"("version": "1.0.1", "url": "")")),
@@ -275,6 +281,24 @@ TEST_F (UpdateCheck, ASiteThatDoesNotAnswerIsToldWithTheAddress)
 
     EXPECT_EQ (describe (check()), describe (Outcome::checkFailed));
     EXPECT_EQ (messageText(), checkFailedStart + refusing + "Vexmora-Kestrelon.json\nThe site could not be reached.");
+}
+
+// One deadline for the whole request: a site that answers at once but trickles its
+// reply out, 200 bytes a second, is given up on as one that does not answer. The
+// deadline is shortened here; the reply would take five minutes.
+TEST_F (UpdateCheck, ASiteThatTricklesItsReplyIsGivenUpOnAtTheDeadline)
+{
+    auto trickle = LoopbackHttpServer::Reply::text (entry (R"("version": "1.0.1", "url": "https://a.example/x", "notes": ")"
+                                                           + juce::String::repeatedString ("n", 60000) + "\""));
+    trickle.trickleBytesPerSecond = 200;
+    server.setReply (documentPath, trickle);
+    editor->getVersionChecker()->setRequestTimeout (2000);
+
+    editor->checkForLatestUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return currentOutcome() != Outcome::none; }, 90000))
+        << "the check still waits for the reply";
+    EXPECT_EQ (describe (currentOutcome()), describe (Outcome::checkFailed));
+    EXPECT_EQ (messageText(), checkFailedText ("The site did not answer within 2 seconds."));
 }
 
 TEST_F (UpdateCheck, DocumentsAsServersWriteThemOfferTheNewerVersion)
@@ -424,18 +448,20 @@ TEST_F (UpdateCheck, AResultArrivingOverAnOpenDialogWaitsForItToClose)
 }
 
 // After OK in the new-version window, a download that fails is told in the overlay
-// message, the same as "up to date"; so is an installer that neither opened nor had
-// its folder's page opened, naming the folder where it lies.
-TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
+// message, the same as "up to date", with its reason; so is an installer that neither
+// opened nor had its folder's page opened, naming the folder where it lies. One that
+// was handed over, or whose folder was shown, says where the file is.
+TEST_F (UpdateCheck, EachDownloadOutcomeIsToldInTheUpdateMessage)
 {
     std::string installer (20000, 'k');
     const auto sha256 = juce::SHA256 (installer.data(), installer.size()).toHexString();
     auto file = LoopbackHttpServer::Reply::text ({});
     file.body = installer;
+    server.setReply ("/dl/Kestrelon-1.0.1.deb", file);
     server.setReply ("/dl/Kestrelon-1.0.1.run", file);
     auto cut = file;
     cut.stopAfterBytes = 5000;
-    server.setReply ("/dl/cut.run", cut);
+    server.setReply ("/dl/cut.deb", cut);
 
     const TemporaryFolder temporaryHolder;
     const auto& temporary = temporaryHolder.getFile();
@@ -443,11 +469,14 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
     const auto notAFolder = temporary.getChildFile ("file");
     ASSERT_TRUE (notAFolder.create());
 
-    const auto refused = LoopbackHttpServer::refusingUrl() + "Kestrelon-1.0.1.run";
-    const auto good = server.url ("/dl/Kestrelon-1.0.1.run");
+    const auto refused = LoopbackHttpServer::refusingUrl() + "Kestrelon-1.0.1.deb";
+    const auto good = server.url ("/dl/Kestrelon-1.0.1.deb");
     const auto size = juce::String ((int) installer.size());
     const juce::String notOpened ("The new version was downloaded, but its installer could not be opened. "
-                                  "You find it in the folder:\n");
+                                  "You find it in the folder:\n<folder>");
+    const juce::String opened ("The new version's installer was handed to the desktop to open. It is the file:\n<file>");
+    const juce::String folderShown ("The new version was downloaded as a file that the desktop does not open as an "
+                                    "installer; its folder is shown instead. It is the file:\n<file>");
 
     struct Row
     {
@@ -455,13 +484,16 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
         juce::String url, size, sha256;
         juce::File temporaryFolder;
         bool opens;
-        juce::String message;   // none: nothing shown
+        juce::String message;   // <file> and <folder>: where the file was saved
     };
 
     const Row rows[] {
-        { "refused address", refused, size, sha256, temporary, true, "Failed to download from:\n" + refused },
-        { "status 404", server.url ("/dl/missing.run"), size, {}, temporary, true, "Failed to download from:\n" + server.url ("/dl/missing.run") },
-        { "cut-off transfer", server.url ("/dl/cut.run"), "0", {}, temporary, true, "Failed to download from:\n" + server.url ("/dl/cut.run") },
+        { "refused address", refused, size, sha256, temporary, true,
+          "Failed to download from:\n" + refused + "\nThe site could not be reached." },
+        { "status 404", server.url ("/dl/missing.deb"), size, {}, temporary, true,
+          "Failed to download from:\n" + server.url ("/dl/missing.deb") + "\nThe site answered with status 404." },
+        { "cut-off transfer", server.url ("/dl/cut.deb"), "0", {}, temporary, true,
+          "Failed to download from:\n" + server.url ("/dl/cut.deb") + "\nThe reply broke off before its end." },
         { "wrong size", good, juce::String ((int) installer.size() + 1), {}, temporary, true, "The downloaded file does not have the announced size!" },
         { "size over the limit", good, "1073741825", {}, temporary, true,
           "Refused to download from:\n" + good + "\nThe version document gives its size as 1073741825 bytes, more than 1 GiB." },
@@ -470,7 +502,8 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
         { "folder that cannot be written", good, size, sha256, notAFolder.getChildFile ("tmp"), true,
           "Couldn't create a file to write the new version!" },
         { "nothing opens", good, size, sha256, temporary, false, notOpened },
-        { "installer opens", good, size, sha256, temporary, true, {} },
+        { "installer opens", good, size, sha256, temporary, true, opened },
+        { "not an installer", server.url ("/dl/Kestrelon-1.0.1.run"), size, sha256, temporary, true, folderShown },
     };
 
     for (const auto& row : rows)
@@ -490,16 +523,10 @@ TEST_F (UpdateCheck, AFailedDownloadIsShownInTheUpdateMessage)
 
         auto messages = findUpdateMessages (*editor);
 
-        if (row.message.isEmpty())
         {
-            EXPECT_TRUE (messages.empty());
-            EXPECT_TRUE (downloader->getResult().wasOk());
-        }
-        else
-        {
-            const auto expected = row.message == notOpened
-                                ? notOpened + downloader->getSavedFile().getParentDirectory().getFullPathName()
-                                : row.message;
+            const auto saved = downloader->getSavedFile();
+            const auto expected = row.message.replace ("<file>", saved.getFullPathName())
+                                             .replace ("<folder>", saved.getParentDirectory().getFullPathName());
             ASSERT_EQ (messages.size(), 1u);
             EXPECT_EQ (unbroken (messages.front()->getMessageText()), expected);
             EXPECT_EQ (messages.front()->findParentComponentOfClass<cmn::FullClientDialog>()->getName(),

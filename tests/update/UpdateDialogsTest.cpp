@@ -213,12 +213,19 @@ TEST_F (UpdateMessageOverEditor, ShowsInTheOverlayHostAndItsOkClosesIt)
 class NewVersionDialog  : public ::testing::Test
 {
 protected:
+    // The window is drawn with the program's look-and-feel, which the editor installs.
+    void SetUp() override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (cmn::PluginLookAndFeel::getInstance());
+    }
+
     void TearDown() override
     {
         for (auto* window : findNewVersionWindows())
             window->exitModalState (0);
 
         runMessageLoopUntil ([] { return findNewVersionWindows().empty() && numModalComponents() == 0; });
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
     juce::DialogWindow* showWindow (const juce::String& notes)
@@ -304,6 +311,77 @@ TEST_F (NewVersionDialog, OkClosesTheWindowAndStartsTheDownload)
     auto* downloader = checker->getDownloader();
     EXPECT_TRUE (runMessageLoopUntil ([downloader] { return ! downloader->isThreadRunning() && ! downloader->getAlertWindow()->isVisible(); }));
     EXPECT_TRUE (downloader->getResult().failed());
+}
+
+// Keys as the window system hands them to the window: "OK", the default button, has the
+// focus when the window opens; Tab and shift-Tab move it between the two buttons, with
+// a line drawn around the one that has it; Return or Space presses the focused
+// button; Escape cancels.
+TEST_F (NewVersionDialog, AnswersTheKeyboard)
+{
+    const auto highlight = cmn::PluginLookAndFeel::getInstance()->highlightColour;
+
+    /** Whether a line of the highlight runs down the button's left edge. */
+    const auto isOutlined = [&] (juce::DialogWindow& window, juce::Button& b)
+    {
+        auto& content = *window.getContentComponent();
+        const auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+        return image.getPixelAt (b.getX(), b.getBounds().getCentreY()) == highlight;
+    };
+
+    const auto press = [] (juce::DialogWindow& window, int keyCode, juce::ModifierKeys modifiers = {})
+    {
+        window.getPeer()->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
+        window.getPeer()->handleKeyUpOrDown (false);
+        runPostedMessages();
+    };
+
+    auto* window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+    auto* ok = button (*window, "OK Button");
+    auto* cancel = button (*window, "Cancel Button");
+    ASSERT_TRUE (runMessageLoopUntil ([ok] { return ok->hasKeyboardFocus (false); }, 10000)) << "OK has no focus";
+    runPostedMessages();
+    EXPECT_TRUE (isOutlined (*window, *ok));
+    EXPECT_FALSE (isOutlined (*window, *cancel));
+
+    press (*window, juce::KeyPress::tabKey);
+    EXPECT_TRUE (cancel->hasKeyboardFocus (false));
+    EXPECT_TRUE (isOutlined (*window, *cancel));
+    EXPECT_FALSE (isOutlined (*window, *ok));
+
+    press (*window, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (ok->hasKeyboardFocus (false));
+    press (*window, juce::KeyPress::tabKey);
+    EXPECT_TRUE (cancel->hasKeyboardFocus (false));
+
+    // Space on "Cancel": closed, nothing downloaded.
+    press (*window, juce::KeyPress::spaceKey);
+    EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
+    EXPECT_EQ (checker->getDownloader(), nullptr);
+
+    window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return button (*window, "OK Button")->hasKeyboardFocus (false); }, 10000));
+    press (*window, juce::KeyPress::escapeKey);
+    EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
+    EXPECT_EQ (checker->getDownloader(), nullptr);
+
+    // Return or Space on "OK" starts the download (which fails at once: no address).
+    int downloadsEnded = 0;
+    checker->onDownloadFailed = [&downloadsEnded] (const juce::String&) { ++downloadsEnded; };
+
+    for (const auto keyCode : { (int) juce::KeyPress::returnKey, (int) juce::KeyPress::spaceKey })
+    {
+        window = showWindow ("notes");
+        ASSERT_NE (window, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return button (*window, "OK Button")->hasKeyboardFocus (false); }, 10000));
+        const auto before = downloadsEnded;
+        press (*window, keyCode);
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return findNewVersionWindows().empty() && downloadsEnded == before + 1; }, 10000))
+            << "key " << keyCode;
+    }
 }
 
 TEST_F (NewVersionDialog, OkAfterTheCheckerHasGoneOnlyCloses)

@@ -84,7 +84,7 @@ TEST_F (UpdateScreenshot, TheMessagesOverTheEditor)
         { "up-to-date-message.png", cmn::VersionIsAppOfDateDialog::getUpToDateText() },
         { "check-failed-message.png", cmn::VersionIsAppOfDateDialog::getCheckFailedText (
               "https://www.vexmora.example/Vexmora-Kestrelon.json",
-              "The reply's version for Linux, \"2.0\", is not three numbers separated by \".\".") },
+              "The reply's version for Linux, \"1.0.0-beta\", is not three whole numbers separated by \".\".") },
     };
 
     for (const auto& [fileName, text] : messages)
@@ -104,9 +104,9 @@ TEST_F (UpdateScreenshot, TheMessagesOverTheEditor)
         runMessageLoopUntil ([this] { return findUpdateMessages (*editor).empty(); });
     }
 }
-// A failed download's message: an address, or the folder of an installer that did not
-// open, wraps inside the message's text rectangle.
-TEST_F (UpdateScreenshot, FailedDownloadMessagesOverTheEditor)
+// A download's message: an address, the file handed over or the folder of an installer
+// that did not open wraps inside the message's text rectangle.
+TEST_F (UpdateScreenshot, DownloadMessagesOverTheEditor)
 {
     ASSERT_TRUE (folder.createDirectory());
 
@@ -115,7 +115,13 @@ TEST_F (UpdateScreenshot, FailedDownloadMessagesOverTheEditor)
     editor->setVisible (true);
 
     const std::pair<const char*, juce::String> messages[] {
-        { "download-failed-message.png", "Failed to download from:\nhttps://www.vexmora.example/downloads/linux/Kestrelon-1.0.1.run" },
+        { "download-failed-message.png", "Failed to download from:\nhttps://www.vexmora.example/downloads/linux/Kestrelon-1.0.1.deb\n"
+                                         "The site redirected to http://mirror.vexmora.example/Kestrelon-1.0.1.deb. Only https addresses are fetched." },
+        { "installer-opened-message.png", "The new version's installer was handed to the desktop to open. It is the file:\n"
+                                          "/tmp/Kestrelon-download-Xq3v9A/Kestrelon10.tar.gz" },
+        { "folder-shown-message.png", "The new version was downloaded as a file that the desktop does not open as an "
+                                      "installer; its folder is shown instead. It is the file:\n"
+                                      "/home/player/.cache/tmp/Kestrelon-download-Xq3v9A/Kestrelon10.run" },
         { "installer-not-opened-message.png", "The new version was downloaded, but its installer could not be opened. "
                                               "You find it in the folder:\n/tmp/Kestrelon-download-Xq3v9A" },
     };

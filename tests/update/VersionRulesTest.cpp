@@ -26,15 +26,23 @@ TEST (VersionRules, LenientAndStrictParsing)
     const ParseCase cases[] {
         { "1.0.0", { 1, 0, 0 }, true, { 1, 0, 0 } },
         { "2, 5", { 2, 5, 0 }, false, {} },
-        { "1..3", { 1, 3, 0 }, true, { 1, 0, 3 } },
-        { "1.2.", { 1, 2, 0 }, true, { 1, 2, 0 } },
+        { "1..3", { 1, 3, 0 }, false, {} },
+        { "1.2.", { 1, 2, 0 }, false, {} },
         { "1.2.3.4", { 1, 2, 3 }, false, {} },
         { "", { 0, 0, 0 }, false, {} },
-        { "x1.2.3", { 0, 2, 3 }, true, { 0, 2, 3 } },
-        { " +4 . -5 .6b", { 4, -5, 6 }, true, { 4, -5, 6 } },
+        { "x1.2.3", { 0, 2, 3 }, false, {} },
+        { " +4 . -5 .6b", { 4, -5, 6 }, false, {} },
         { "2", { 2, 0, 0 }, false, {} },
         { "99999999999.1.1", { std::numeric_limits<int>::max(), 1, 1 }, true, { std::numeric_limits<int>::max(), 1, 1 } },
-        { "-99999999999.0.0", { std::numeric_limits<int>::min(), 0, 0 }, true, { std::numeric_limits<int>::min(), 0, 0 } },
+        { "-99999999999.0.0", { std::numeric_limits<int>::min(), 0, 0 }, false, {} },
+        { "010.2.0", { 10, 2, 0 }, true, { 10, 2, 0 } },
+        // Only whole numbers name a version; read leniently, these would compare as
+        // 0.0.0, 0.0.0, 1.0.0 and -1.5.0.
+        { "abc.def.ghi", { 0, 0, 0 }, false, {} },
+        { "..", { 0, 0, 0 }, false, {} },
+        { "1.0.0-beta", { 1, 0, 0 }, false, {} },
+        { "-1.5.0", { -1, 5, 0 }, false, {} },
+        { "1.0. 1", { 1, 0, 1 }, false, {} },
     };
 
     for (const auto& c : cases)

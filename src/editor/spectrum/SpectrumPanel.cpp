@@ -20,6 +20,7 @@ constexpr float maxLineGap = 40.0f;
 constexpr float subdivisionAlpha = 0.55f;
 constexpr int plotMargin = 3;
 constexpr int dbLabelHeight = 14;
+constexpr int minLabelGap = 4;
 
 // How far the drawing of a curve can reach past its points: half the output's 2 px
 // stroke, a mitred corner sticking out up to three times the stroke's width past it,
@@ -170,6 +171,52 @@ void SpectrumPanel::rebuildDbLines()
     dbLines.push_back ({ topDb, levelToY (topDb), juce::String (juce::roundToInt (topDb)), 1.0f });
     dbLines.push_back ({ bottomDb, (float) plotArea.getBottom(), juce::String (juce::roundToInt (bottomDb)), 1.0f });
     addDbLine (0.0, 1.0f);
+    chooseLabelledLines();
+}
+
+juce::Rectangle<int> SpectrumPanel::getLabelBounds (const SpectrumDbLine& line) const
+{
+    const auto y = juce::roundToInt (line.y);
+    const auto top = y + dbLabelHeight > plotArea.getBottom() ? y - dbLabelHeight : y;
+    return { plotArea.getX() + 3, top, 50, dbLabelHeight };
+}
+
+void SpectrumPanel::chooseLabelledLines()
+{
+    // Bisected levels (1.5, 0.75 dB ...) would round to the same label on several lines.
+    const auto isEvenWholeLevel = [] (double db)
+    {
+        const auto rounded = std::round (db);
+        return std::abs (db - rounded) < 1.0e-9 && std::fmod (rounded, 2.0) == 0.0;
+    };
+
+    // The ends of the scale first, then the rest from the top, each only where it
+    // keeps clear of every label taken so far.
+    std::vector<juce::Rectangle<int>> taken;
+    const auto take = [&] (SpectrumDbLine& line)
+    {
+        const auto bounds = getLabelBounds (line);
+
+        for (const auto& other : taken)
+            if (bounds.expanded (0, minLabelGap).intersects (other))
+                return;
+
+        line.labelled = true;
+        taken.push_back (bounds);
+    };
+
+    for (auto& line : dbLines)
+        line.labelled = false;
+
+    if (dbLines.size() >= 2)
+    {
+        take (dbLines.front());
+        take (dbLines.back());
+    }
+
+    for (size_t i = 1; i + 1 < dbLines.size(); ++i)
+        if (isEvenWholeLevel (dbLines[i].db))
+            take (dbLines[i]);
 }
 
 void SpectrumPanel::addDbLine (double db, float alpha)
@@ -290,13 +337,10 @@ void SpectrumPanel::paintDbLines (juce::Graphics& g) const
     {
         const auto y = juce::roundToInt (line.y);
 
-        // Odd levels (where the bisection got that fine) go unlabelled. A label sits
-        // just below its line, but the bottom line's above it, inside the plot.
-        if (juce::roundToInt (line.db) % 2 == 0)
+        if (line.labelled)
         {
-            const auto labelTop = y + dbLabelHeight > plotArea.getBottom() ? y - dbLabelHeight : y;
             g.setColour (silver);
-            g.drawFittedText (line.label, { plotArea.getX() + 3, labelTop, 50, dbLabelHeight }, juce::Justification::left, 1);
+            g.drawFittedText (line.label, getLabelBounds (line), juce::Justification::left, 1);
         }
 
         g.setColour (silver.withAlpha (alphaByte (line.alpha * 0.75f)));

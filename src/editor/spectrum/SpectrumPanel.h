@@ -19,6 +19,7 @@ struct SpectrumDbLine
     float y;                // in the panel's coordinates
     juce::String label;     // the level rounded to whole dB
     float alpha;            // 1 for the main lines, times 0.55 per level of subdivision
+    bool labelled = false;  // whether the label is drawn (see SpectrumPanel::getLabelBounds)
 };
 
 //==============================================================================
@@ -75,6 +76,12 @@ public:
     juce::RectangleList<int> updateCurves();
     const std::vector<SpectrumDbLine>& getDbLines() const noexcept { return dbLines; }
 
+    /** Where a line's label goes: just below the line, but above the bottom one, inside
+        the plot. Only lines at an even whole level are labelled, and none whose label
+        would come near another's (the scale's ends keep theirs), so no level is
+        labelled twice and no two labels crowd each other. */
+    juce::Rectangle<int> getLabelBounds (const SpectrumDbLine& line) const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
@@ -82,6 +89,7 @@ public:
 private:
     void rebuildDbLines();
     void addDbLine (double db, float alpha);
+    void chooseLabelledLines();
     float levelToY (double db) const;
 
     void drawBackground (juce::Graphics&);
