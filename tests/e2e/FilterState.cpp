@@ -1,6 +1,7 @@
 #include "FilterState.h"
 
 #include "app/StndlPluginHolder.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,5 +34,17 @@ std::map<juce::String, float> readFilterState (const juce::String& text)
             values[withId->paramID] = withId->getValue();
 
     return values;
+}
+
+juce::String readPresetUid (const juce::String& text)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto block = cmn::StndlPluginHolder::decodeStateText (text);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    if (auto* product = dynamic_cast<cmn::PluginProcessor*> (processor.get()))
+        return product->currentPresetUid;
+
+    return {};
 }
 } // namespace kestrelon::e2e
