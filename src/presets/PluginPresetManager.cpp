@@ -116,13 +116,16 @@ void PluginPresetManager::restoreCurrentPreset()
     if (PresetListEntry entry; ! findCurrentPreset (entry) && processor.currentPresetFile.isNotEmpty())
     {
         processor.currentPresetFile = {};
+        processor.currentPresetFileDigest = {};
 
         if (auto* combo = getPresetCombo())
             presetList.fillSelector (*combo);
     }
 
-    // What its file holds now is what a save may write over.
-    if (PresetListEntry entry; findCurrentPreset (entry) && entry.presetFile != juce::File())
+    // A save writes over what the program last saw in the file, in an earlier run too;
+    // a state that does not tell takes what the file holds now.
+    if (PresetListEntry entry; findCurrentPreset (entry) && entry.presetFile != juce::File()
+                               && processor.currentPresetFileDigest.isEmpty())
     {
         bool listChanged = false;
         readPresetFileNow (entry, listChanged);
@@ -141,7 +144,7 @@ bool PluginPresetManager::readPresetFileNow (const PresetListEntry& entry, bool&
         return false;
 
     listChanged = presetList.refreshPresetNode (entry.itemId, *root);
-    lastSeenFile = { entry.presetFile, *bytes };
+    processor.currentPresetFileDigest = PresetFiles::createDigest (*bytes);
     return true;
 }
 
@@ -203,7 +206,7 @@ bool PluginPresetManager::loadPresetByItemId (int itemId)
     {
         const auto isDefault = itemId == 1;
         processor.applyParameterValues (isDefault ? processor.defaultParameterValues : *presetList.findPresetNode (itemId));
-        lastSeenFile = {};
+        processor.currentPresetFileDigest = {};
         setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid : entry.uid, entry.presetFile);
         return true;
     }
@@ -420,7 +423,7 @@ bool PluginPresetManager::saveCurrentPreset (FollowUp followUp)
     // Never over what another program wrote since, nor in place of a file that went.
     const auto onDisk = PresetFiles::readFileBytes (entry.presetFile);
 
-    if (! onDisk.has_value() || lastSeenFile.file != entry.presetFile || *onDisk != lastSeenFile.bytes)
+    if (! onDisk.has_value() || PresetFiles::createDigest (*onDisk) != processor.currentPresetFileDigest)
     {
         const auto isGone = ! isRegularFile (entry.presetFile);
 
@@ -456,7 +459,7 @@ bool PluginPresetManager::writeCurrentPreset (FollowUp followUp)
     if (! writePresetFile (*element, entry.presetFile, true))
         return false;
 
-    lastSeenFile = { entry.presetFile, PresetFiles::createFileBytes (*element) };
+    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (*element));
     setCurrentPreset (entry.uid, entry.presetFile);
     markModifiedCheck();
 
@@ -500,7 +503,7 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
     if (! writePresetFile (*element, file, false))
         return false;
 
-    lastSeenFile = { file, PresetFiles::createFileBytes (*element) };
+    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (*element));
     setCurrentPreset (uid, file);
     rebuildPresetList();
     return true;

@@ -102,7 +102,7 @@ public:
         preset its changes and the undo history.
 
         The file is written over only while it holds what the program last read from
-        it or wrote to it: when another program (or another copy of this one) changed
+        it or wrote to it, in this run or an earlier one: when another program (or another copy of this one) changed
         it, or it is gone, the player is asked instead, and may keep both by saving
         as a new preset; the follow-up then waits for that answer. */
     bool saveCurrentPreset (FollowUp followUp = {});
@@ -158,8 +158,10 @@ private:
     /** Builds the list with the processor's current preset, found by its file first. */
     void restoreCurrentPreset();
 
-    /** Reads the preset's file as it is now into its list node and remembers its
-        bytes as the file's last seen content; false when it holds no preset.
+    /** Reads the preset's file as it is now into its list node and keeps the digest
+        of its bytes as the current preset file's (the processor's
+        currentPresetFileDigest: what a save may write over without asking); false
+        when it holds no preset.
         listChanged tells whether the preset's uid or name changed with it. */
     bool readPresetFileNow (const PresetListEntry& entry, bool& listChanged);
 
@@ -190,16 +192,6 @@ private:
     juce::Component::SafePointer<PluginPresetCombo> presetCombo;
     PresetList presetList;
     juce::StringArray toldFolderFailures;
-
-    /** The current preset's file and the bytes the program last read from it or wrote
-        to it: what a save may write over without asking. */
-    struct SeenFile
-    {
-        juce::File file;
-        juce::MemoryBlock bytes;
-    };
-
-    SeenFile lastSeenFile;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)

@@ -6,6 +6,8 @@
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFolder.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -102,6 +104,11 @@ std::optional<juce::MemoryBlock> readFileBytes (const juce::File& file)
         return juce::MemoryBlock (bytes->data(), bytes->size());
 
     return std::nullopt;
+}
+
+juce::String createDigest (const juce::MemoryBlock& bytes)
+{
+    return juce::MD5 (bytes).toHexString();
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::MemoryBlock& bytes)

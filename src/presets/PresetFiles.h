@@ -36,6 +36,10 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
     regular file, larger than maxFileBytes or cannot be read. */
 std::optional<juce::MemoryBlock> readFileBytes (const juce::File& file);
 
+/** A digest of a preset file's bytes (MD5, hexadecimal), to tell whether the file
+    changed since they were read or written. */
+juce::String createDigest (const juce::MemoryBlock& bytes);
+
 /** The root element of a preset file's bytes, read as readPresetXml reads a file. */
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::MemoryBlock& bytes);
 

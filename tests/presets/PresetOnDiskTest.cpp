@@ -172,6 +172,26 @@ TEST_F (PresetOnDiskTest, TwoCopiesOfTheProgramNeverSaveOverEachOther)
     EXPECT_FLOAT_EQ (stored (growl, "bass"), 0.5f);
 }
 
+// What the program last saw in a file counts over a restart: a change made outside
+// while it was closed is not written over by the change the program kept.
+TEST_F (PresetOnDiskTest, AFileChangedWhileTheProgramWasClosedIsNotWrittenOver)
+{
+    pick ("{G}");
+    modify (0.42f);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    editor.reset();
+    changeGrowlOutside();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    openEditor();
+    settle();
+
+    EXPECT_FALSE (manager().saveCurrentPreset());
+    EXPECT_NE (openDialog<ChangedFile>(), nullptr);
+    EXPECT_FLOAT_EQ (stored (growl, "drive"), 0.1f);
+}
+
 // A file that was moved, renamed or deleted outside is not written again under its old
 // name: a save asks, offering only Save As; picking it tells that it cannot be read.
 TEST_F (PresetOnDiskTest, AFileThatWentIsNeitherMadeAgainNorLoaded)
