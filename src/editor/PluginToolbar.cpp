@@ -202,7 +202,9 @@ void PluginToolbar::updateButtonStates()
     undoButton->setEnabled (canUndo);
     redoButton->setEnabled (canRedo);
     deletePresetButton->setEnabled (user);
-    savePresetButton->setEnabled (user && (canUndo || canRedo));
+    // Save goes with the selector's star: the preset differs from its file, after a
+    // restart too, when there is no history to undo.
+    savePresetButton->setEnabled (user && presets->isCurrentPresetModified());
     previousPresetButton->setEnabled (presets != nullptr && presets->canSelectPreviousPreset());
     nextPresetButton->setEnabled (presets != nullptr && presets->canSelectNextPreset());
 }

@@ -1,12 +1,17 @@
 #include "platform/AtomicFileWriter.h"
 
 #include "platform/DescriptorIo.h"
+#include "platform/PathKind.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cmn
@@ -121,8 +126,41 @@ juce::Result systemFailure()
     return juce::Result::fail (std::strerror (errno));
 }
 
-/** Writes the bytes to a temporary file beside the target and renames it into place. */
-juce::Result writeThroughTemporary (const juce::File& target, const void* data, size_t numBytes, bool replaceExisting)
+/** As many links as the system itself follows in one path. */
+constexpr int maxLinksFollowed = 40;
+
+/** The file a path leads to through symbolic links, so that a link (a file kept in a
+    synced folder) stays a link and what it names is replaced; the path itself when it
+    is no link. */
+juce::Result followLinks (const juce::File& path, juce::File& file)
+{
+    file = path;
+
+    for (int followed = 0; getPathKind (file) == PathKind::symbolicLink; ++followed)
+    {
+        if (followed == maxLinksFollowed)
+            return juce::Result::fail (std::strerror (ELOOP));
+
+        char target[PATH_MAX] {};
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
+
+        if (length <= 0)
+            return systemFailure();
+
+        // A relative link is read from the folder the link stands in, as the system does.
+        char folder[PATH_MAX] {};
+        const auto* resolvedFolder = ::realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), folder);
+        const auto base = resolvedFolder != nullptr ? juce::File (juce::String::fromUTF8 (folder)) : file.getParentDirectory();
+        file = base.getChildFile (juce::String::fromUTF8 (target, (int) length));
+    }
+
+    return juce::Result::ok();
+}
+
+/** Writes the bytes to a temporary file beside the target and renames it into place;
+    the new file gets the given permission bits, else those a new file gets. */
+juce::Result writeThroughTemporary (const juce::File& target, const void* data, size_t numBytes, bool replaceExisting,
+                                    std::optional<mode_t> permissions = {})
 {
     if (target == juce::File() || (data == nullptr && numBytes > 0))
         return juce::Result::fail ("Nothing to write to");
@@ -134,7 +172,10 @@ juce::Result writeThroughTemporary (const juce::File& target, const void* data, 
     if (fd < 0)
         return systemFailure();
 
-    auto result = writeAllBytes (fd, data, numBytes) && ::fsync (fd) == 0 ? juce::Result::ok() : systemFailure();
+    // A file the player kept private stays private: the bits are set before a byte is in it.
+    auto result = (! permissions.has_value() || ::fchmod (fd, *permissions) == 0)
+                      && writeAllBytes (fd, data, numBytes) && ::fsync (fd) == 0
+                  ? juce::Result::ok() : systemFailure();
 
     if (::close (fd) != 0 && result.wasOk())
         result = systemFailure();
@@ -158,7 +199,25 @@ juce::Result writeThroughTemporary (const juce::File& target, const void* data, 
 
 juce::Result AtomicFileWriter::replace (const juce::File& target, const void* data, size_t numBytes)
 {
-    return writeThroughTemporary (target, data, numBytes, true);
+    juce::File file;
+
+    if (const auto followed = followLinks (target, file); followed.failed())
+        return followed;
+
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return writeThroughTemporary (file, data, numBytes, true);
+
+    // The rename would replace a file nobody may write (root may write anything, and
+    // the folder decides a rename): its mode bits are looked at here.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return juce::Result::fail ("it is read-only");
+
+    if (::access (file.getFullPathName().toRawUTF8(), W_OK) != 0 && errno == EACCES)
+        return systemFailure();
+
+    return writeThroughTemporary (file, data, numBytes, true, info.st_mode & 07777);
 }
 
 juce::Result AtomicFileWriter::create (const juce::File& target, const void* data, size_t numBytes)

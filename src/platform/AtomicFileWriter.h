@@ -15,6 +15,12 @@ namespace cmn
 class AtomicFileWriter
 {
 public:
+    /** Replaces the target's contents. A target that is a symbolic link keeps being one:
+        the file it leads to is replaced, through a temporary file beside that file. The
+        new file keeps the old one's permission bits (a private 0600 file stays so). A
+        file without any write permission bit is the user's "do not change": it is
+        never replaced, whoever runs the program ("it is read-only"), nor is one the
+        program may not write ("Permission denied"). */
     static juce::Result replace (const juce::File& target, const void* data, size_t numBytes);
     static juce::Result replace (const juce::File& target, const juce::String& text);
 

@@ -33,6 +33,11 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPrese
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setText (proposedName, false);
+
+    // The proposed name is selected, so typing replaces it; Return saves as "Ok" does.
+    nameEditor.setHighlightedRegion ({ 0, proposedName.length() });
+    nameEditor.setSelectAllWhenFocused (true);
+    nameEditor.onReturnKey = [this] { confirm(); };
     // The text editor keeps Escape to itself, so it would never reach the dialog host:
     // with the name field focused, Escape closes the dialog here as everywhere else.
     nameEditor.onEscapeKey = [this] { closeEnclosingDialog (*this); };

@@ -2,6 +2,7 @@
 
 #include "platform/ExternalOpener.h"
 #include "platform/PathKind.h"
+#include "presets/AskUserAboutChangedFile.h"
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
 #include "presets/AskUserAboutSaveChanges.h"
@@ -23,10 +24,10 @@ constexpr bool dialogDim = true;   // the dialogs veil the editor
 
 const juce::String writeErrorTitle { "Write error!" };
 
-/** "Unable to <action> file '<path>': <reason>". */
-juce::String describeFileFailure (const juce::String& action, const juce::File& file, const juce::Result& failure)
+/** "Unable to <action> '<path>': <reason>", such as "write file" or "create folder". */
+juce::String describeFailure (const juce::String& action, const juce::File& file, const juce::Result& failure)
 {
-    return "Unable to " + action + " file '" + file.getFullPathName() + "': " + failure.getErrorMessage();
+    return "Unable to " + action + " '" + file.getFullPathName() + "': " + failure.getErrorMessage();
 }
 
 /** How many counted uids an import tries before it gives a file up. */
@@ -112,13 +113,39 @@ void PluginPresetManager::restoreCurrentPreset()
     // that file is gone or holds another preset now.
     rebuildPresetList();
 
-    if (PresetListEntry entry; processor.currentPresetFile.isEmpty() || findCurrentPreset (entry))
-        return;
+    if (PresetListEntry entry; ! findCurrentPreset (entry) && processor.currentPresetFile.isNotEmpty())
+    {
+        processor.currentPresetFile = {};
+        processor.currentPresetFileDigest = {};
 
-    processor.currentPresetFile = {};
+        if (auto* combo = getPresetCombo())
+            presetList.fillSelector (*combo);
+    }
 
-    if (auto* combo = getPresetCombo())
-        presetList.fillSelector (*combo);
+    // A save writes over what the program last saw in the file, in an earlier run too;
+    // a state that does not tell takes what the file holds now.
+    if (PresetListEntry entry; findCurrentPreset (entry) && entry.presetFile != juce::File()
+                               && processor.currentPresetFileDigest.isEmpty())
+    {
+        bool listChanged = false;
+        readPresetFileNow (entry, listChanged);
+
+        if (auto* combo = getPresetCombo(); combo != nullptr && listChanged)
+            presetList.fillSelector (*combo);
+    }
+}
+
+bool PluginPresetManager::readPresetFileNow (const PresetListEntry& entry, bool& listChanged)
+{
+    const auto bytes = PresetFiles::readFileBytes (entry.presetFile);
+    const auto root = bytes.has_value() ? PresetFiles::parsePresetXml (*bytes) : nullptr;
+
+    if (root == nullptr || ! root->hasAttribute (PresetFolder::uidAttribute))
+        return false;
+
+    listChanged = presetList.refreshPresetNode (entry.itemId, *root);
+    processor.currentPresetFileDigest = PresetFiles::createDigest (*bytes);
+    return true;
 }
 
 void PluginPresetManager::rebuildPresetList()
@@ -167,19 +194,44 @@ void PluginPresetManager::selectPreset (int itemId)
 
 bool PluginPresetManager::loadPresetByItemId (int itemId)
 {
-    const auto* found = presetList.findPresetNode (itemId);
+    PresetListEntry entry;
 
-    if (found == nullptr)
+    if (! presetList.findPresetByItemId (itemId, entry))
         return false;
 
-    // The default preset's values are always the processor's own defaults.
-    const auto isDefault = itemId == 1;
-    const juce::XmlElement values (isDefault ? processor.defaultParameterValues : *found);
-    processor.applyParameterValues (values);
+    // The default preset's values are always the processor's own defaults. A file the
+    // scan could not read is not listed; choosing its item changes no value and leaves
+    // no preset current.
+    if (itemId == 1 || entry.uid.isEmpty())
+    {
+        const auto isDefault = itemId == 1;
+        processor.applyParameterValues (isDefault ? processor.defaultParameterValues : *presetList.findPresetNode (itemId));
+        processor.currentPresetFileDigest = {};
+        setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid : entry.uid, entry.presetFile);
+        return true;
+    }
 
-    PresetListEntry entry;
+    // What the file holds now, not what the scan read: another program may have
+    // changed it since.
+    bool listChanged = false;
+
+    if (! readPresetFileNow (entry, listChanged))
+    {
+        const auto reason = isRegularFile (entry.presetFile) ? juce::Result::fail ("it holds no preset")
+                                                             : juce::Result::fail ("No such file or directory");
+        tellPlayer ("Read error!", describeFailure ("read file", entry.presetFile, reason));
+        rebuildPresetList();
+        return false;
+    }
+
+    processor.applyParameterValues (*presetList.findPresetNode (itemId));
     presetList.findPresetByItemId (itemId, entry);
-    setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid : entry.uid, entry.presetFile);
+    setCurrentPreset (entry.uid, entry.presetFile);
+
+    // The file now holds another name or preset: the selector shows it.
+    if (auto* combo = getPresetCombo(); combo != nullptr && listChanged)
+        presetList.fillSelector (*combo);
+
     return true;
 }
 
@@ -199,6 +251,11 @@ void PluginPresetManager::setCurrentPreset (const juce::String& uid, const juce:
     processor.parameterTree.copyState();
     processor.undoManager.clearUndoHistory();
     sendChangeMessage();
+
+    // The host keeps the current preset with the sound (the stand-alone window in its
+    // settings file, as soon as after a knob change), so a crash from now on restarts
+    // on this preset.
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 int PluginPresetManager::findCurrentPresetsNeighbour (int step) const
@@ -305,7 +362,7 @@ bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, cons
     const auto written = PresetFiles::writePresetFile (element, file, replaceExisting);
 
     if (written.failed())
-        tellPlayer (writeErrorTitle, describeFileFailure ("write", file, written));
+        tellPlayer (writeErrorTitle, describeFailure ("write file", file, written));
 
     return written.wasOk();
 }
@@ -339,8 +396,13 @@ void PluginPresetManager::updateModifiedMark()
 
     if (combo != nullptr && findCurrentPreset (entry) && entry.itemId > 0)
     {
+        const auto changed = combo->modified != entry.modified;
         combo->modified = entry.modified;
         combo->repaint();
+
+        // The toolbar's Save follows the mark.
+        if (changed)
+            combo->sendChangeMessage();
     }
 }
 
@@ -350,11 +412,36 @@ bool PluginPresetManager::isWritableUserPreset (const PresetListEntry& entry) co
     return entry.isUser && presetFolder.isUserFile (entry.presetFile);
 }
 
-bool PluginPresetManager::saveCurrentPreset()
+bool PluginPresetManager::saveCurrentPreset (FollowUp followUp)
 {
     PresetListEntry entry;
 
     // Only a user preset is ever written over; presets elsewhere in the tree stay.
+    if (! findCurrentPreset (entry) || ! isWritableUserPreset (entry))
+        return false;
+
+    // Never over what another program wrote since, nor in place of a file that went.
+    const auto onDisk = PresetFiles::readFileBytes (entry.presetFile);
+
+    if (! onDisk.has_value() || PresetFiles::createDigest (*onDisk) != processor.currentPresetFileDigest)
+    {
+        const auto isGone = ! isRegularFile (entry.presetFile);
+
+        if (auto* editor = getEditor())
+            FullClientDialog::show (*editor, AskUserAboutChangedFile::getTitle (isGone),
+                                    std::make_unique<AskUserAboutChangedFile> (*this, entry, isGone, std::move (followUp)),
+                                    dialogDim);
+
+        return false;
+    }
+
+    return writeCurrentPreset (std::move (followUp));
+}
+
+bool PluginPresetManager::writeCurrentPreset (FollowUp followUp)
+{
+    PresetListEntry entry;
+
     if (! findCurrentPreset (entry) || ! isWritableUserPreset (entry))
         return false;
 
@@ -372,8 +459,13 @@ bool PluginPresetManager::saveCurrentPreset()
     if (! writePresetFile (*element, entry.presetFile, true))
         return false;
 
+    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (*element));
     setCurrentPreset (entry.uid, entry.presetFile);
     markModifiedCheck();
+
+    if (followUp != nullptr)
+        followUp->modalStateFinished (1);
+
     return true;
 }
 
@@ -396,12 +488,22 @@ void PluginPresetManager::askUserToSavePresetAs (FollowUp followUp)
 bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
 {
     const auto uniqueName = presetList.makeUniquePresetName (name);
-    const auto file = presetFolder.createNewUserFile (uniqueName);
+    juce::File file;
+
+    if (const auto folderMade = presetFolder.createNewUserFile (uniqueName, file); folderMade.failed())
+    {
+        tellPlayer (writeErrorTitle, describeFailure ("create folder", file.getParentDirectory(), folderMade));
+        return false;
+    }
+
     const auto uid = PresetFolder::createPresetUid (file.getFullPathName());
 
-    if (! writePresetFile (*PresetFolder::createPresetXml (processor, uid, uniqueName), file, false))
+    const auto element = PresetFolder::createPresetXml (processor, uid, uniqueName);
+
+    if (! writePresetFile (*element, file, false))
         return false;
 
+    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (*element));
     setCurrentPreset (uid, file);
     rebuildPresetList();
     return true;
@@ -409,9 +511,7 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
 
 void PluginPresetManager::saveChangesThenSelect (const PresetListEntry& target, bool saveAsNew)
 {
-    auto* combo = getPresetCombo();
-
-    if (combo == nullptr)
+    if (getPresetCombo() == nullptr)
         return;
 
     if (saveAsNew)
@@ -420,11 +520,9 @@ void PluginPresetManager::saveChangesThenSelect (const PresetListEntry& target, 
         return;
     }
 
-    // A save that failed has told the player; the changes and the preset stay.
-    PresetListEntry entry;
-
-    if (saveCurrentPreset() && presetList.findSamePreset (target, entry))
-        combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
+    // The target follows a save only: one that failed has told the player, and the
+    // changes and the preset stay.
+    saveCurrentPreset (std::make_unique<AfterSaveCallback> (*this, target));
 }
 
 void PluginPresetManager::askUserToDeletePreset()
@@ -451,7 +549,7 @@ bool PluginPresetManager::deletePreset (const juce::File& file)
 
     if (removed.failed())
     {
-        tellPlayer ("Delete error!", describeFileFailure ("delete", entry.presetFile, removed));
+        tellPlayer ("Delete error!", describeFailure ("delete file", entry.presetFile, removed));
         return false;
     }
 
@@ -541,14 +639,24 @@ void PluginPresetManager::importPresetFilesNow (const juce::StringArray& paths)
         const auto uniqueName = presetList.makeUniquePresetName (name);
         node.setAttribute (nameAttribute, uniqueName);
 
-        const auto target = presetFolder.createNewUserFile (uniqueName);
+        juce::File target;
+
+        if (const auto folderMade = presetFolder.createNewUserFile (uniqueName, target); folderMade.failed())
+        {
+            failures.add (describeFailure ("create folder", target.getParentDirectory(), folderMade));
+            continue;
+        }
 
         if (node.hasAttribute (uidAttribute))
         {
             const auto uid = findFreeUid (node.getStringAttribute (uidAttribute), target);
 
             if (uid.isEmpty())
+            {
+                failures.add (describeFailure ("import file", juce::File (path),
+                                                   juce::Result::fail ("every identity it could take is taken")));
                 continue;
+            }
 
             node.setAttribute (uidAttribute, uid);
         }
@@ -558,7 +666,7 @@ void PluginPresetManager::importPresetFilesNow (const juce::StringArray& paths)
         if (written.wasOk())
             lastWritten = target.getFullPathName();
         else
-            failures.add (describeFileFailure ("write", target, written));
+            failures.add (describeFailure ("write file", target, written));
     }
 
     // One message for the whole drop.

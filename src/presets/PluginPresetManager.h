@@ -41,6 +41,7 @@ public:
     class AskUserAboutPresetName;
     class AskUserAboutSaveChanges;
     class AskUserAboutDelete;
+    class AskUserAboutChangedFile;
     class AfterSaveCallback;
 
     using FollowUp = std::unique_ptr<juce::ModalComponentManager::Callback>;
@@ -67,7 +68,9 @@ public:
     /** Selects the preset with this item id, asking about unsaved changes first. */
     void selectPreset (int itemId);
 
-    /** Loads the values of the preset with this item id and makes it current. */
+    /** Loads the values the file of the preset with this item id holds now and makes
+        it current. A file that no longer reads as a preset loads nothing: the player
+        is told, and the list is built afresh. */
     bool loadPresetByItemId (int itemId);
 
     /** Makes the preset of the uid current, held by its file (none for the built-in
@@ -93,10 +96,16 @@ public:
     // Saving, deleting and importing.
 
     /** Saves the current values over the current user preset's file, which keeps
-        everything else it holds; false when there is none or the write failed. A
-        failed write tells the player ("Write error!") and changes nothing: the file
-        keeps its old content, the preset its changes and the undo history. */
-    bool saveCurrentPreset();
+        everything else it holds, then runs the follow-up; false when there is none,
+        the write failed or the file changed on disk. A failed write tells the player
+        ("Write error!") and changes nothing: the file keeps its old content, the
+        preset its changes and the undo history.
+
+        The file is written over only while it holds what the program last read from
+        it or wrote to it, in this run or an earlier one: when another program (or another copy of this one) changed
+        it, or it is gone, the player is asked instead, and may keep both by saving
+        as a new preset; the follow-up then waits for that answer. */
+    bool saveCurrentPreset (FollowUp followUp = {});
 
     /** Asks for a name and saves the current sound as a new user preset; the
         follow-up runs after the save, only when the user confirmed and the save
@@ -148,6 +157,16 @@ private:
 
     /** Builds the list with the processor's current preset, found by its file first. */
     void restoreCurrentPreset();
+
+    /** Reads the preset's file as it is now into its list node and keeps the digest
+        of its bytes as the current preset file's (the processor's
+        currentPresetFileDigest: what a save may write over without asking); false
+        when it holds no preset.
+        listChanged tells whether the preset's uid or name changed with it. */
+    bool readPresetFileNow (const PresetListEntry& entry, bool& listChanged);
+
+    /** Writes the current values over the current preset's file, whatever it holds. */
+    bool writeCurrentPreset (FollowUp followUp);
 
     bool findCurrentPreset (PresetListEntry& entry) const;
 

@@ -2,7 +2,11 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/PathKind.h"
+#include "platform/SafeFileReader.h"
 #include "platform/SafeXmlReader.h"
+#include "presets/PresetFolder.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -88,7 +92,28 @@ int compareNames (const juce::String& a, const juce::String& b)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 {
-    auto root = SafeXmlReader::parseFile (file, { maxFileBytes, maxElementDepth });
+    if (const auto bytes = readFileBytes (file))
+        return parsePresetXml (*bytes);
+
+    return {};
+}
+
+std::optional<juce::MemoryBlock> readFileBytes (const juce::File& file)
+{
+    if (const auto bytes = SafeFileReader::read (file, maxFileBytes))
+        return juce::MemoryBlock (bytes->data(), bytes->size());
+
+    return std::nullopt;
+}
+
+juce::String createDigest (const juce::MemoryBlock& bytes)
+{
+    return juce::MD5 (bytes).toHexString();
+}
+
+std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::MemoryBlock& bytes)
+{
+    auto root = SafeXmlReader::parse (bytes.getData(), bytes.getSize(), { maxFileBytes, maxElementDepth });
 
     if (root != nullptr)
         removeScanAttributes (*root);
@@ -231,8 +256,15 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, bool followFolder
 
 void removeSaveLeftovers (const juce::File& folder)
 {
+    // Only what a preset save leaves: another program's temporary files stay.
+    const auto isPresetSaveLeftover = [] (const juce::String& name)
+    {
+        return AtomicFileWriter::isLeftoverOfGoneWriter (name)
+               && PresetFolder::hasPresetExtension (name.upToLastOccurrenceOf (".tmp-", false, false));
+    };
+
     for (const auto& entry : listFolder (folder))
-        if (! entry.isDirectory && AtomicFileWriter::isLeftoverOfGoneWriter (entry.file.getFileName()))
+        if (! entry.isDirectory && isPresetSaveLeftover (entry.file.getFileName()))
             ::unlink (entry.file.getFullPathName().toRawUTF8());
 }
 } // namespace cmn::PresetFiles

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cmn
@@ -31,6 +32,17 @@ constexpr int maxFileNameBytes = 240;
     from every element inside it. */
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
 
+/** The bytes a preset file holds at this moment; nothing when it is missing, not a
+    regular file, larger than maxFileBytes or cannot be read. */
+std::optional<juce::MemoryBlock> readFileBytes (const juce::File& file);
+
+/** A digest of a preset file's bytes (MD5, hexadecimal), to tell whether the file
+    changed since they were read or written. */
+juce::String createDigest (const juce::MemoryBlock& bytes);
+
+/** The root element of a preset file's bytes, read as readPresetXml reads a file. */
+std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::MemoryBlock& bytes);
+
 /** The bytes of a preset file: the XML declaration, an empty line and the element,
     CR LF line ends, attributes wrapped after 60 characters. */
 juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
@@ -40,7 +52,7 @@ juce::MemoryBlock createFileBytes (const juce::XmlElement& element);
     content at any moment. With replaceExisting false an existing target is never
     touched and the write fails. A failure gives the system's reason. A temporary
     file's name never ends in the preset extension, so one that a kill left behind is
-    never listed; the next save or scan of the folder removes it. Every preset file
+    never listed; the next save or scan of a "User" folder removes it. Every preset file
     is written here. */
 juce::Result writePresetFile (const juce::XmlElement& element, const juce::File& target, bool replaceExisting);
 
@@ -87,9 +99,10 @@ struct FolderEntry
     UTF-8 are left out. */
 std::vector<FolderEntry> listFolder (const juce::File& folder, bool followFolderLinks = false);
 
-/** Removes the temporary files that killed saves left in the folder: those whose
-    writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter). Every scan and
-    every save of a folder does this. */
+/** Removes the temporary files that killed preset saves left in the folder: those of
+    a preset file whose writer is gone (see AtomicFileWriter::isLeftoverOfGoneWriter).
+    Every save does this in the folder it writes, and the scan in every "User" folder;
+    no other folder, and no other name, is touched. */
 void removeSaveLeftovers (const juce::File& folder);
 } // namespace PresetFiles
 } // namespace cmn

@@ -45,14 +45,14 @@ bool PresetFolder::ensureExists() const
     return folder.createDirectory().wasOk();
 }
 
-juce::File PresetFolder::createNewUserFile (const juce::String& presetName) const
+juce::Result PresetFolder::createNewUserFile (const juce::String& presetName, juce::File& file) const
 {
     if (folder == juce::File())
-        return {};
+        return juce::Result::fail ("there is no home folder to keep presets in");
 
     const auto userFolder = folder.getChildFile (userFolderName);
-    userFolder.createDirectory();
-    return PresetFiles::createNonexistentFile (userFolder, presetName, KestrelonProduct::presetFileExtension);
+    file = PresetFiles::createNonexistentFile (userFolder, presetName, KestrelonProduct::presetFileExtension);
+    return userFolder.createDirectory();
 }
 
 bool PresetFolder::isUserFile (const juce::File& file) const

@@ -46,9 +46,9 @@ public:
     bool ensureExists() const;
 
     /** A file for a new preset in the "User" folder (created if need be) that does not
-        exist yet, named after the preset: Bass.ext, else Bass(2).ext...; none when
-        there is no preset folder. */
-    juce::File createNewUserFile (const juce::String& presetName) const;
+        exist yet, named after the preset: Bass.ext, else Bass(2).ext... A "User"
+        folder that cannot be created, or no preset folder at all, fails with the reason. */
+    juce::Result createNewUserFile (const juce::String& presetName, juce::File& file) const;
 
     /** True for a file that may be overwritten or deleted: one lying directly in a
         "User" folder inside the preset folder, and not a folder itself. */

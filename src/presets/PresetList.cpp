@@ -60,6 +60,15 @@ Element* findNodeByUid (Element& root, const juce::String& uid)
     });
 }
 
+template <typename Element>
+Element* findNodeByItemId (Element& root, int itemId)
+{
+    return findNode (root, PresetList::itemIdAttribute, [itemId] (const juce::XmlElement& preset)
+    {
+        return preset.getIntAttribute (PresetList::itemIdAttribute) == itemId;
+    });
+}
+
 /** The preset node of the file; paths are compared exactly, as the file system does. */
 template <typename Element>
 Element* findNodeByFile (Element& root, const juce::String& path)
@@ -131,7 +140,9 @@ void PresetList::scanFolder (juce::XmlElement& node, const juce::File& folder, b
     if (depth > PresetFiles::maxFolderDepth)
         return;
 
-    PresetFiles::removeSaveLeftovers (folder);
+    // Only the folders whose presets the program writes.
+    if (isUser)
+        PresetFiles::removeSaveLeftovers (folder);
 
     for (const auto& entry : PresetFiles::listFolder (folder, depth == 1))
     {
@@ -176,10 +187,32 @@ const juce::XmlElement* PresetList::findPresetNode (int itemId) const
     if (itemId < 1 || itemId > itemCounter)
         return nullptr;
 
-    return findNode (root, itemIdAttribute, [itemId] (const juce::XmlElement& preset)
+    return findNodeByItemId (root, itemId);
+}
+
+bool PresetList::refreshPresetNode (int itemId, const juce::XmlElement& fileRoot)
+{
+    auto* node = itemId >= 1 && itemId <= itemCounter ? findNodeByItemId (root, itemId) : nullptr;
+
+    if (node == nullptr)
+        return false;
+
+    const auto listedAs = [] (const juce::XmlElement& preset)
     {
-        return preset.getIntAttribute (itemIdAttribute) == itemId;
-    });
+        return juce::StringArray { preset.getStringAttribute (uidAttribute), preset.getStringAttribute (nameAttribute),
+                                   preset.hasAttribute (uidAttribute) ? "listed" : "" };
+    };
+
+    const auto before = listedAs (*node);
+    const auto path = node->getStringAttribute (fileAttribute);
+    const auto isUser = node->getStringAttribute (isUserAttribute);
+
+    *node = fileRoot;
+    node->setTagName ("preset" + juce::String (itemId));
+    node->setAttribute (itemIdAttribute, itemId);
+    node->setAttribute (fileAttribute, path);
+    node->setAttribute (isUserAttribute, isUser);
+    return listedAs (*node) != before;
 }
 
 bool PresetList::findPresetByFile (const juce::String& path, PresetListEntry& entry) const

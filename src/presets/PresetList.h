@@ -85,6 +85,11 @@ public:
         when there is none. */
     const juce::XmlElement* findPresetNode (int itemId) const;
 
+    /** Gives the preset of this item id what its file holds now, as the scan would
+        have read it; true when that changed its uid or name, which the selector
+        shows. */
+    bool refreshPresetNode (int itemId, const juce::XmlElement& fileRoot);
+
     /** A name that no preset in the list has yet (ignoring case): Bass, Bass(1)... */
     juce::String makeUniquePresetName (const juce::String& name) const;
 

@@ -32,6 +32,7 @@ constexpr juce::uint32 stateMagicNumber = 0x21324356;
 constexpr int stateHeaderSize = 8;
 const juce::Identifier presetUidAttribute { "preset_uid" };
 const juce::Identifier presetFileAttribute { "preset_file" };
+const juce::Identifier presetFileDigestAttribute { "preset_file_md5" };
 const juce::Identifier editorWidthAttribute { "wnd.x" };
 const juce::Identifier editorHeightAttribute { "wnd.y" };
 const juce::Identifier panelCentreXAttribute { "ctrl.x" };
@@ -463,6 +464,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (currentPresetFile.isNotEmpty())
         other->setAttribute (presetFileAttribute, currentPresetFile);
 
+    if (currentPresetFileDigest.isNotEmpty())
+        other->setAttribute (presetFileDigestAttribute, currentPresetFileDigest);
+
     copyXmlToBinary (state, destData);
 }
 
@@ -519,6 +523,7 @@ void PluginProcessor::restoreOtherState (const juce::XmlElement& otherState)
 {
     currentPresetUid = otherState.getStringAttribute (presetUidAttribute);
     currentPresetFile = otherState.getStringAttribute (presetFileAttribute);
+    currentPresetFileDigest = otherState.getStringAttribute (presetFileDigestAttribute);
 
     // An editor size only counts as a pair of known sizes; the editor raises it to its
     // minimum, and it never exceeds the editor's maximum. Read as numbers of any size:

@@ -166,6 +166,11 @@ public:
         preset. Copies of a preset file share its uid, so this tells which one it is. */
     juce::String currentPresetFile;
 
+    /** What the program last read from or wrote to that file (an MD5 digest of its
+        bytes, hexadecimal), kept over a restart: the presets write over the file only
+        while it still holds this. Empty when not known. */
+    juce::String currentPresetFileDigest;
+
     //==============================================================================
     // Spectrum feed.
 

@@ -129,6 +129,9 @@ public:
     bool dragMouse (juce::Point<int> from, juce::Point<int> to) const;
 
     void requestQuit()                      { process.sendSignal (SIGTERM); }
+
+    /** Ends the program at once (SIGKILL), as a crash or a power cut would. */
+    void kill()                             { process.kill(); }
     std::optional<int> waitForExit (int timeoutMilliseconds)  { return process.waitForExit (timeoutMilliseconds); }
     bool isRunning()                        { return process.isRunning(); }
 

@@ -38,4 +38,16 @@ std::map<juce::String, float> readFilterState (const juce::String& text)
 
     return values;
 }
+
+juce::String readPresetUid (const juce::String& text)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto block = cmn::StndlPluginHolder::decodeStateText (text);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    if (auto* product = dynamic_cast<cmn::PluginProcessor*> (processor.get()))
+        return product->currentPresetUid;
+
+    return {};
+}
 } // namespace kestrelon::e2e

@@ -14,4 +14,7 @@ juce::String makeFilterState (const std::map<juce::String, float>& values,
 
 /** The normalised value of every parameter that a stored "filterState" restores. */
 std::map<juce::String, float> readFilterState (const juce::String& text);
+
+/** The uid of the current preset that a stored "filterState" restores. */
+juce::String readPresetUid (const juce::String& text);
 } // namespace kestrelon::e2e

@@ -1,5 +1,8 @@
 #include "EditorPlaces.h"
 #include "EndToEndFixture.h"
+#include "FilterState.h"
+
+#include "platform/SafeXmlReader.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
@@ -39,16 +42,18 @@ protected:
         ASSERT_TRUE (userFolder.createDirectory().wasOk());
     }
 
-    /** A user preset file with every parameter, "level" at the value given. */
+    /** A user preset file with every parameter, "level" at the value given, bypass off. */
     juce::File writeUserPreset (const juce::String& name, float level) const
     {
         juce::XmlElement preset ("Vexmora-Kestrelon");
         preset.setAttribute ("uid", "{" + name + "}");
         preset.setAttribute ("preset_name", name);
 
-        for (const auto* id : { "in_level", "bypass", "out_level", "drive", "blend", "bass", "middle", "treble",
+        for (const auto* id : { "in_level", "out_level", "drive", "blend", "bass", "middle", "treble",
                                 "presence", "overdrive" })
             preset.setAttribute (id, 0.5);
+
+        preset.setAttribute ("bypass", 0.0);
 
         preset.setAttribute ("level", level);
 
@@ -86,6 +91,31 @@ protected:
             return ::testing::AssertionFailure() << "no star after the knob was turned; see turned.png";
 
         return ::testing::AssertionSuccess();
+    }
+
+    /** The current preset's uid that the settings file holds now. */
+    juce::String storedPresetUid() const
+    {
+        return readPresetUid (openSettings().getValue ("filterState"));
+    }
+
+    /** The uid in a preset file; empty when it cannot be read. */
+    static juce::String uidIn (const juce::File& presetFile)
+    {
+        const auto xml = cmn::SafeXmlReader::parseFile (presetFile);
+        return xml != nullptr ? xml->getStringAttribute ("uid") : juce::String();
+    }
+
+    /** Steps from the built-in preset to the first user preset and turns the level knob. */
+    ::testing::AssertionResult changeTheFirstUserPreset (const KestrelonApp& app)
+    {
+        if (! clickInEditor (app, nextButton))
+            return ::testing::AssertionFailure() << "next could not be clicked";
+
+        if (auto handled = waitForEventsHandled (app, "first-user-preset"); ! handled)
+            return handled;
+
+        return turnTheLevelKnob (app);
     }
 
     juce::File userFolder;
@@ -148,6 +178,80 @@ TEST_F (PresetsEndToEnd, AnArrowKeyInTheSelectorAsksBeforeDroppingChanges)
     EXPECT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "question-closed")); }, 10000));
     EXPECT_TRUE (showsStar (screenshot (app, "still-changed"))) << "the changes were dropped";
 
+    EXPECT_TRUE (quitCleanly (app));
+}
+// A new preset made with Save As reaches the settings file as soon as a knob change
+// would, so a kill right after restarts on it, unchanged, and not on the preset before
+// it with the new one's values.
+TEST_F (PresetsEndToEnd, AKillAfterSaveAsRestartsOnTheNewPreset)
+{
+    writeUserPreset ("Alpha", 0.3f);
+
+    {
+        // This run has no audio device: a JACK client killed on the rig's server would
+        // hang that server for the run after it. The message saying so goes first.
+        const auto alsaConfig = sandbox->getRoot().getChildFile ("alsa.conf");
+        ASSERT_TRUE (alsaConfig.create().wasOk());
+
+        auto app = makeApp ("before-kill");
+        app.setEnvironmentVariable ("ALSA_CONFIG_PATH", alsaConfig.getFullPathName());
+        app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", "kestrelon-e2e-no-server-" + juce::String (::getpid()));
+        app.setEnvironmentVariable ("JACK_NO_START_SERVER", "1");
+        ASSERT_TRUE (startProgram (app));
+        ASSERT_TRUE (findEditor (app));
+        ASSERT_TRUE (waitUntil ([&] { return isVeiled (screenshot (app, "no-device")); }, 30000)) << "no message";
+        ASSERT_TRUE (app.pressKey ("Escape"));
+        ASSERT_TRUE (waitUntil ([&] { return ! isVeiled (screenshot (app, "message-closed")); }, 10000));
+
+        ASSERT_TRUE (changeTheFirstUserPreset (app));
+
+        ASSERT_TRUE (clickInEditor (app, saveAsButton));
+        ASSERT_TRUE (waitUntil ([&] { return isVeiled (screenshot (app, "save-as")); }, 10000)) << "no name dialog";
+        ASSERT_TRUE (app.pressKey ("ctrl+a"));
+        ASSERT_TRUE (app.typeText ("AfterKill"));
+        ASSERT_TRUE (app.pressKey ("Tab"));
+        ASSERT_TRUE (app.pressKey ("Return"));
+
+        const auto afterKill = userFolder.getChildFile ("AfterKill.kstl_preset");
+        ASSERT_TRUE (waitUntil ([&] { return afterKill.existsAsFile(); }, 10000)) << "Save As wrote no file";
+        const auto uid = uidIn (afterKill);
+        ASSERT_TRUE (uid.isNotEmpty());
+
+        EXPECT_TRUE (waitUntil ([&] { return storedPresetUid() == uid; }, 10000))
+            << "the settings file still names " << storedPresetUid() << " after Save As";
+        app.kill();
+    }
+
+    auto app = makeApp ("after-kill");
+    ASSERT_TRUE (startWithEditor (app));
+    ASSERT_TRUE (waitForEventsHandled (app, "after-kill"));
+    EXPECT_FALSE (showsStar (screenshot (app, "after-kill"))) << "the restart shows a preset with changes";
+    ASSERT_TRUE (quitCleanly (app));
+    EXPECT_EQ (storedPresetUid(), uidIn (userFolder.getChildFile ("AfterKill.kstl_preset")));
+}
+
+// A change kept over a restart shows the star, and Save, enabled with it, writes it.
+TEST_F (PresetsEndToEnd, AChangeKeptOverARestartIsSavedWithSave)
+{
+    const auto alpha = writeUserPreset ("Alpha", 0.3f);
+    const auto alphaBytes = alpha.loadFileAsString();
+
+    {
+        auto app = makeApp ("changed");
+        ASSERT_TRUE (startWithEditor (app));
+        ASSERT_TRUE (changeTheFirstUserPreset (app));
+        ASSERT_TRUE (quitCleanly (app));
+    }
+
+    auto app = makeApp ("restarted");
+    ASSERT_TRUE (startWithEditor (app));
+    ASSERT_TRUE (waitUntil ([&] { return showsStar (screenshot (app, "restarted")); }, 10000))
+        << "the kept change shows no star";
+
+    ASSERT_TRUE (clickInEditor (app, saveButton));
+    EXPECT_TRUE (waitUntil ([&] { return alpha.loadFileAsString() != alphaBytes; }, 10000))
+        << "Save did not write the preset";
+    EXPECT_TRUE (waitUntil ([&] { return ! showsStar (screenshot (app, "saved")); }, 10000));
     EXPECT_TRUE (quitCleanly (app));
 }
 } // namespace

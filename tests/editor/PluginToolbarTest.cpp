@@ -173,7 +173,34 @@ TEST_F (ToolbarOnPresets, EnablesSaveAndDeleteForAChangedUserPreset)
 
     setParameter ("level", 0.9f);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return toolbar().getSavePresetButton().isEnabled(); }));
-    EXPECT_TRUE (toolbar().getUndoButton().isEnabled());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return toolbar().getUndoButton().isEnabled(); }));
+}
+
+// Save goes with the selector's star: a change kept over a restart, with no history
+// to undo, can be saved; a change turned back cannot.
+TEST_F (ToolbarOnPresets, SaveFollowsTheChangeMarkAlsoAfterARestart)
+{
+    writePreset ("User/a.kstl_preset", "A", "{A}", { { "level", "0.25" } });
+    openEditor();
+    manager().selectPreset (entryOf ("{A}").itemId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetUid == "{A}"; }));
+    setParameter ("level", 0.9f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return toolbar().getSavePresetButton().isEnabled(); }));
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    editor.reset();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    openEditor();
+    settle();
+    processor.undoManager.clearUndoHistory();
+    settle();
+
+    EXPECT_FALSE (toolbar().getUndoButton().isEnabled());
+    EXPECT_TRUE (toolbar().getSavePresetButton().isEnabled()) << "the change kept over the restart cannot be saved";
+
+    setParameter ("level", 0.25f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! toolbar().getSavePresetButton().isEnabled(); }));
 }
 
 struct NoticeColourCase

@@ -1,14 +1,24 @@
 #include "platform/AtomicFileWriter.h"
+#include "platform/PathKind.h"
 #include "support/ChildProcesses.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 class AtomicFileWriterTest : public kestrelon::test::TemporaryFolderTest
 {
 protected:
+    static mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+
     juce::StringArray namesInFolder() const
     {
         juce::StringArray names;
@@ -55,6 +65,35 @@ TEST_F (AtomicFileWriterTest, AFailureLeavesTheTargetAsItWas)
     EXPECT_TRUE (noFolder.failed());
     EXPECT_EQ (noFolder.getErrorMessage(), "No such file or directory");
 }
+//==============================================================================
+// The settings file and the presets alike: a link stays a link, the file it names is
+// replaced beside itself, the permission bits stay, and a file without any write bit
+// is not replaced, even by root.
+TEST_F (AtomicFileWriterTest, ALinkStaysTheBitsStayAndAReadOnlyFileIsLeftAlone)
+{
+    const auto elsewhere = child ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto target = elsewhere.getChildFile ("a.settings");
+    ASSERT_TRUE (target.replaceWithText ("first"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto link = child ("a.settings");
+    ASSERT_EQ (::symlink ("elsewhere/a.settings", link.getFullPathName().toRawUTF8()), 0);
+
+    ASSERT_TRUE (cmn::AtomicFileWriter::replace (link, juce::String ("second")));
+    EXPECT_EQ (cmn::getPathKind (link), cmn::PathKind::symbolicLink);
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    EXPECT_EQ (modeOf (target), (mode_t) 0600);
+    EXPECT_EQ (namesInFolder(), juce::StringArray ("a.settings", "elsewhere"));
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto readOnly = cmn::AtomicFileWriter::replace (link, juce::String ("third"));
+    EXPECT_EQ (readOnly.getErrorMessage(), "it is read-only");
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    EXPECT_EQ (modeOf (target), (mode_t) 0444);
+}
+
 //==============================================================================
 // A save killed between its write and its rename leaves ".NAME.tmp-PID-HEX" behind.
 // Only such a name, of a writer that can no longer finish it, is a leftover.

@@ -116,6 +116,30 @@ TEST_F (PresetDialogsTest, EscapeInTheNameFieldClosesTheSaveAsDialog)
     EXPECT_EQ (presetFolder.getChildFile ("User").getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
+// The proposed name is selected, so typing replaces it, and Return in the name field
+// saves as "Ok" does.
+TEST_F (PresetDialogsTest, ReturnInTheNameFieldSavesAndTypingReplacesTheProposedName)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    kestrelon::test::DesktopEvents events (*editor);
+    manager().askUserToSavePresetAs (nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() != nullptr; }));
+
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->getText().isNotEmpty());
+    EXPECT_EQ (field->getHighlightedText(), field->getText());
+
+    events.key (juce::KeyPress ('Z', juce::ModifierKeys(), 'Z'));
+    events.key (juce::KeyPress (juce::KeyPress::returnKey));
+
+    const auto saved = presetFolder.getChildFile ("User/Z.kstl_preset");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return saved.existsAsFile(); })) << "Return saved nothing";
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() == nullptr; }));
+}
+
 // The dialog closes a message-loop turn after "Ok"; a second click that comes before
 // that is no second answer: one preset saved, one file deleted (here a copied
 // preset file shares the uid of the one deleted, as copies do).

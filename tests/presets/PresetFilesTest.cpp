@@ -291,36 +291,43 @@ TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolder
     EXPECT_EQ (listed, expected);
 }
 
+// Only in the folders the program writes (a folder named User, or where it saves), and
+// only a preset's temporary file whose writer is gone: a followed link to a shared
+// folder may hold another writer's save in flight.
 TEST_F (PresetFileTest, ScansAndSavesRemoveWhatKilledSavesLeftButNeverARunningSave)
 {
     const auto gone = juce::String (kestrelon::test::makeGoneProcessId());
     const auto self = juce::String (::getpid());
-    const auto leftover = [] (const juce::File& folder, const juce::String& pid)
+    const auto leftover = [] (const juce::File& folder, const juce::String& pid, const juce::String& name = "Bass.kstl_preset")
     {
-        auto file = folder.getChildFile (".Bass.kstl_preset.tmp-" + pid + "-3f2a");
+        auto file = folder.getChildFile ("." + name + ".tmp-" + pid + "-3f2a");
         EXPECT_TRUE (file.replaceWithText ("half a preset"));
         return file;
     };
 
-    const auto user = presetFolder.getChildFile ("User/Live");
-    ASSERT_TRUE (user.createDirectory());
-    const auto goneInTop = leftover (presetFolder, gone);
-    const auto goneInSub = leftover (user, gone);
+    const auto user = presetFolder.getChildFile ("User");
+    const auto live = user.getChildFile ("Live");
+    ASSERT_TRUE (live.createDirectory());
+    const auto goneInUser = leftover (user, gone);
     const auto running = leftover (user, self);
     const auto otherName = user.getChildFile (".Bass.kstl_preset.tmp-" + gone + "-3F2A");
     ASSERT_TRUE (otherName.replaceWithText ("not of the writer's form"));
+    const auto notAPreset = leftover (user, gone, "notes.txt");
+    const auto goneInTop = leftover (presetFolder, gone);
+    const auto goneInLive = leftover (live, gone);
 
     manager().rebuildPresetList();
-    EXPECT_FALSE (goneInTop.exists());
-    EXPECT_FALSE (goneInSub.exists());
+    EXPECT_FALSE (goneInUser.exists());
     EXPECT_TRUE (running.exists());
     EXPECT_TRUE (otherName.exists());
+    EXPECT_TRUE (notAPreset.exists()) << "another program's temporary file was removed";
+    EXPECT_TRUE (goneInTop.exists()) << "a folder the program never writes was cleaned";
+    EXPECT_TRUE (goneInLive.exists()) << "a folder the program never writes was cleaned";
 
-    // A save into the folder, without a scan.
-    const auto goneAgain = leftover (user, gone);
+    // A save into a folder, without a scan.
     juce::XmlElement element ("Vexmora-Kestrelon");
-    ASSERT_TRUE (PresetFiles::writePresetFile (element, user.getChildFile ("Bass.kstl_preset"), true).wasOk());
-    EXPECT_FALSE (goneAgain.exists());
+    ASSERT_TRUE (PresetFiles::writePresetFile (element, live.getChildFile ("Bass.kstl_preset"), true).wasOk());
+    EXPECT_FALSE (goneInLive.exists());
     EXPECT_TRUE (running.exists());
 }
 
@@ -333,7 +340,8 @@ TEST (PresetFolderWithoutHome, HasNoFolderAndWritesNothing)
     const auto found = kestrelon::test::runWithoutHome ([]
     {
         const cmn::PresetFolder folder ("Vexmora/Presets");
-        const auto file = folder.createNewUserFile ("Bass");
+        juce::File file;
+        folder.createNewUserFile ("Bass", file);
         const auto written = cmn::PresetFiles::writePresetFile (juce::XmlElement ("PRESET"), file, false);
         return (folder.getFolder().getFullPathName() + "|" + file.getFullPathName() + "|"
                 + (written.failed() ? "failed" : "written")).toStdString();

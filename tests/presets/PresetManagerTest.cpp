@@ -2,6 +2,7 @@
 
 #include "editor/DesktopEvents.h"
 #include "platform/SafeXmlReader.h"
+#include "presets/AskUserAboutChangedFile.h"
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
 #include "presets/AskUserAboutSaveChanges.h"
@@ -304,18 +305,23 @@ TEST_F (PresetManagerTest, SaveWritesOverTheUserPresetAndEmptiesTheHistory)
     EXPECT_FLOAT_EQ (storedDrive (factoryFile), 0.7f);
 }
 
-TEST_F (PresetManagerTest, AFailedSaveKeepsTheFileAndTheMark)
+TEST_F (PresetManagerTest, SaveAfterTheFolderMovedAsksAndKeepsTheFileAndTheMark)
 {
     load ("{U}");
     modify (0.4f);
 
-    // The folder the preset lay in has gone: nothing can be written there.
+    // The folder the preset lay in has gone: the file is not made again in its place.
     const auto moved = presetFolder.getChildFile ("Elsewhere");
     ASSERT_TRUE (presetFolder.getChildFile ("User").moveFileTo (moved));
 
     EXPECT_FALSE (manager().saveCurrentPreset());
-    EXPECT_EQ (waitForMessage().first, "Write error!");
+    auto* question = openDialog<PluginPresetManager::AskUserAboutChangedFile>();
+    ASSERT_NE (question, nullptr);
+    clickButton (*question, "Cancel");
+    kestrelon::test::runMessageLoopUntilNoneIsModal();
+
     EXPECT_TRUE (combo()->modified);
+    EXPECT_FALSE (userFile.exists());
     EXPECT_FLOAT_EQ (storedDrive (moved.getChildFile ("u.kstl_preset")), 0.2f);
 }
 
@@ -372,8 +378,9 @@ TEST_F (PresetManagerTest, AFailedSaveAsSaysWriteErrorAndChangesNothing)
 
     const auto [title, text] = waitForMessage();
     EXPECT_EQ (title, "Write error!");
-    EXPECT_TRUE (text.contains (presetFolder.getChildFile ("User/New.kstl_preset").getFullPathName())) << text;
-    EXPECT_TRUE (text.contains ("Not a directory")) << text;
+    // The folder's own failure, not the file's that follows from it.
+    EXPECT_TRUE (text.contains ("create folder '" + presetFolder.getChildFile ("User").getFullPathName() + "'")) << text;
+    EXPECT_TRUE (text.contains ("File exists")) << text;
 }
 
 enum class SaveFlow { toolbarSave, yesToTheQuestion, saveAs };
@@ -588,6 +595,47 @@ TEST_F (PresetManagerTest, WhatAPresetFileHoldsInsideNeverPosesAsAnotherPreset)
 }
 
 //==============================================================================
+/** Hears what the processor tells its host beside parameter changes. */
+struct HostListener  : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programChanges += details.programChanged ? 1 : 0;
+    }
+
+    int programChanges = 0;
+};
+
+// Whatever makes another preset current tells the host as a knob change does, so the
+// stand-alone window stores it in its settings file as soon.
+TEST_F (PresetManagerTest, EveryChangeOfTheCurrentPresetTellsTheHost)
+{
+    HostListener host;
+    processor.addListener (&host);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "pick", [this] { load ("{U}"); } },
+        { "previous", [this] { manager().selectPreviousPreset(); } },
+        { "save as", [this] { manager().saveAsNewPreset ("New"); } },
+        { "delete", [this] { manager().deletePreset (entryOf (processor.currentPresetUid).presetFile); } },
+        { "drop", [this] { editor->filesDropped ({ factoryFile.getFullPathName() }, 0, 0); } },
+        { "reset to defaults", [this] { manager().resetToDefaultPreset(); } },
+    };
+
+    for (const auto& [name, step] : steps)
+    {
+        const auto before = processor.currentPresetUid;
+        host.programChanges = 0;
+        step();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.currentPresetUid != before; })) << name;
+        EXPECT_GT (host.programChanges, 0) << name;
+    }
+
+    processor.removeListener (&host);
+}
+
+//==============================================================================
 TEST_F (PresetManagerTest, DropImportCopiesIntoUserWithAFreeUidAndSelectsTheLast)
 {
     const TemporaryFolder dropFolder;
@@ -765,6 +813,28 @@ TEST_F (PresetManagerTest, ImportFindsAFreeUidWhenThePathDerivedOneIsTakenToo)
     EXPECT_NE (uid, "{U}");
     EXPECT_NE (uid, PresetFolder::createPresetUid (target.getFullPathName()));
     EXPECT_EQ (entryOf (uid).presetName, "Mine(1)");
+}
+
+// When every identity an import tries is taken, the drop says so with its other
+// failures instead of skipping the file without a word.
+TEST_F (PresetManagerTest, ADroppedFileThatGetsNoFreeIdentityIsTold)
+{
+    const auto path = presetFolder.getChildFile ("User/Mine(1).kstl_preset").getFullPathName();
+    writePreset ("Factory/t.kstl_preset", "T", PresetFolder::createPresetUid (path));
+
+    for (int i = 1; i <= 1000; ++i)
+        writePreset ("Factory/t" + juce::String (i) + ".kstl_preset", "T", PresetFolder::createPresetUid (path + "#" + juce::String (i)));
+
+    manager().rebuildPresetList();
+
+    const juce::TemporaryFile dropped (".kstl_preset");
+    ASSERT_TRUE (dropped.getFile().replaceWithText ("<p uid=\"{U}\" preset_name=\"Mine\"/>"));
+    manager().importPresetFiles ({ dropped.getFile().getFullPathName() });
+
+    const auto [title, text] = waitForMessage();
+    EXPECT_EQ (title, "Write error!");
+    EXPECT_TRUE (text.contains (dropped.getFile().getFullPathName())) << text;
+    EXPECT_FALSE (juce::File (path).exists());
 }
 
 //==============================================================================

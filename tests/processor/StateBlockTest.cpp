@@ -75,6 +75,8 @@ TEST (StateBlock, RoundTripRestoresEverything)
         setNormalised (source, allIds[i], values[i]);
 
     source.currentPresetUid = "{11111111-2222-3333-4444-555555555555}";
+    source.currentPresetFile = "/home/p/User/a.kstl_preset";
+    source.currentPresetFileDigest = "0123456789abcdef0123456789abcdef";
     source.lastEditorSize = { 1300, 700 };
     source.controlPanelCentre = { 0.123456789f, 0.75f };
 
@@ -85,6 +87,8 @@ TEST (StateBlock, RoundTripRestoresEverything)
 
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
     EXPECT_EQ (restored.currentPresetUid, source.currentPresetUid);
+    EXPECT_EQ (restored.currentPresetFile, source.currentPresetFile);
+    EXPECT_EQ (restored.currentPresetFileDigest, source.currentPresetFileDigest);
     EXPECT_EQ (restored.lastEditorSize, source.lastEditorSize);
     EXPECT_EQ (restored.controlPanelCentre, source.controlPanelCentre);
     EXPECT_FALSE (restored.undoManager.canUndo());
