@@ -171,7 +171,7 @@ juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::T
 SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settingsFile)
 {
     // A regular file may be a link to one (settings kept with other dot-files often
-    // are): it is read through the link, and a save puts a plain file in its place.
+    // are): it is read through the link, and a save replaces the file it names, keeping the link.
     if (! pathIsTaken (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))
         return {};
 
