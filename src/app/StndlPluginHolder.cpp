@@ -217,15 +217,8 @@ void StndlPluginHolder::reloadPluginState()
 
     const auto stored = settings->getValue (filterStateKey);
     const auto state = decodeStateText (stored);
-    const auto* product = dynamic_cast<PluginProcessor*> (processor.get());
-    const auto readable = ! state.isEmpty()
-                          && (product == nullptr || PluginProcessor::isStateBlock (state.getData(), (int) state.getSize()));
-
-    if (readable)
-    {
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+    if (! state.isEmpty() && restoreState (state))
         return;
-    }
 
     // Starting with the default sound must not pass for the player's own.
     if (stored.trim().isNotEmpty())
@@ -238,6 +231,16 @@ void StndlPluginHolder::reloadPluginState()
         juce::Logger::writeToLog (text);
         tellPlayer (Problem::savedSoundUnreadable, "Saved sound not read", text);
     }
+}
+
+bool StndlPluginHolder::restoreState (const juce::MemoryBlock& state)
+{
+    // The product's processor says whether it took the block; another one is trusted.
+    if (auto* product = dynamic_cast<PluginProcessor*> (processor.get()))
+        return product->restoreStateBlock (state.getData(), (int) state.getSize());
+
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> StndlPluginHolder::readDeviceSetUp (const juce::String& text)

@@ -184,6 +184,8 @@ public:
 private:
     void setupAudioDevices();
     void shutDownAudioDevices();
+    /** Hands a decoded "filterState" to the processor; false when it was no state block. */
+    bool restoreState (const juce::MemoryBlock& state);
     /** What the player is told about, each at most once in a run. */
     enum class Problem
     {

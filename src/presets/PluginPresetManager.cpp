@@ -356,15 +356,19 @@ void PluginPresetManager::tellPlayer (const juce::String& title, const juce::Str
     MessageDialog::show (getEditor(), title, message, MessageDialog::Kind::warning);
 }
 
-bool PluginPresetManager::writePresetFile (const juce::XmlElement& element, const juce::File& file,
-                                           bool replaceExisting) const
+bool PluginPresetManager::writeCurrentPresetFile (const juce::XmlElement& element, const juce::File& file,
+                                                  bool replaceExisting)
 {
     const auto written = PresetFiles::writePresetFile (element, file, replaceExisting);
 
     if (written.failed())
+    {
         tellPlayer (writeErrorTitle, describeFailure ("write file", file, written));
+        return false;
+    }
 
-    return written.wasOk();
+    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (element));
+    return true;
 }
 
 //==============================================================================
@@ -456,10 +460,9 @@ bool PluginPresetManager::writeCurrentPreset (FollowUp followUp)
     element->setAttribute (PresetFolder::nameAttribute, entry.presetName);
     processor.writeParameterValues (*element);
 
-    if (! writePresetFile (*element, entry.presetFile, true))
+    if (! writeCurrentPresetFile (*element, entry.presetFile, true))
         return false;
 
-    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (*element));
     setCurrentPreset (entry.uid, entry.presetFile);
     markModifiedCheck();
 
@@ -500,10 +503,9 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
 
     const auto element = PresetFolder::createPresetXml (processor, uid, uniqueName);
 
-    if (! writePresetFile (*element, file, false))
+    if (! writeCurrentPresetFile (*element, file, false))
         return false;
 
-    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (*element));
     setCurrentPreset (uid, file);
     rebuildPresetList();
     return true;

@@ -177,9 +177,10 @@ private:
     /** Shows a message over the editor. */
     void tellPlayer (const juce::String& title, const juce::String& message) const;
 
-    /** Writes a preset file; a failure is told to the player, naming the file and
-        the reason. */
-    bool writePresetFile (const juce::XmlElement& element, const juce::File& file, bool replaceExisting) const;
+    /** Writes the file of the preset about to become current and remembers what it
+        holds, for the next save to compare with; a failure is told to the player,
+        naming the file and the reason. */
+    bool writeCurrentPresetFile (const juce::XmlElement& element, const juce::File& file, bool replaceExisting);
 
     void updateModifiedMark();
     void markModifiedCheck();

@@ -470,18 +470,17 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     copyXmlToBinary (state, destData);
 }
 
-bool PluginProcessor::isStateBlock (const void* data, int sizeInBytes)
-{
-    const auto xml = readStateXml (data, sizeInBytes);
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag.toString());
-}
-
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! isStateBlock (data, sizeInBytes))
-        return;
+    restoreStateBlock (data, sizeInBytes);
+}
 
+bool PluginProcessor::restoreStateBlock (const void* data, int sizeInBytes)
+{
     const auto xml = readStateXml (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
+        return false;
 
     undoManager.clearUndoHistory();
 
@@ -493,6 +492,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         restoreOtherState (*otherState);
         undoManager.clearUndoHistory();
     }
+
+    return true;
 }
 
 juce::ValueTree PluginProcessor::buildParameterState (const juce::XmlElement& parameters) const

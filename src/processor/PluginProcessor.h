@@ -113,9 +113,8 @@ public:
         its range (the default for a value that is missing or no finite number). */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Whether setStateInformation() takes the block as a state block; a block it
-        refuses changes nothing. */
-    static bool isStateBlock (const void* data, int sizeInBytes);
+    /** As setStateInformation(), telling whether the block was taken as a state block. */
+    bool restoreStateBlock (const void* data, int sizeInBytes);
 
     //==============================================================================
     // Parameter value sets: one attribute per parameter ID, its normalised value.
