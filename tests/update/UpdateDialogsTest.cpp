@@ -2,6 +2,7 @@
 
 #include "editor/EditorFixture.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/QuitControl.h"
 #include "update/PluginLatestVersionChecker.h"
 #include "update/PluginLatestVersionDownloader.h"
 
@@ -298,6 +299,20 @@ TEST_F (NewVersionDialog, CancelAndEscapeCloseWithoutADownload)
     EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
 
     EXPECT_EQ (checker->getDownloader(), nullptr);
+}
+
+// The window is modal, but the main window's close button (the quit control) still
+// takes a click; nothing else outside it does.
+TEST_F (NewVersionDialog, LetsOnlyTheQuitControlThrough)
+{
+    juce::Component quit, other;
+    cmn::QuitControl::mark (quit);
+
+    auto* window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_FALSE (quit.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_TRUE (other.isCurrentlyBlockedByAnotherModalComponent());
 }
 
 TEST_F (NewVersionDialog, OkClosesTheWindowAndStartsTheDownload)
