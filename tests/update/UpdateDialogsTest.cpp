@@ -150,7 +150,7 @@ TEST (UpdateMessage, ALongAddressBreaksOnlyAfterASlash)
     EXPECT_EQ (shortOne.getMessageText(), "Failed to download from:\nhttps://a.example/k.run");
 }
 
-TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
+TEST (UpdateMessage, PaintsTheInformationDiscWithItsHoleAndTheText)
 {
     VersionIsAppOfDateDialog dialog (VersionIsAppOfDateDialog::getNoInternetText());
     const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
@@ -166,9 +166,9 @@ TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
     };
 
     EXPECT_TRUE (isDisc (40, 80));   // the disc's left side
-    EXPECT_TRUE (isDisc (80, 36));   // its top, above the "?"
+    EXPECT_TRUE (isDisc (80, 36));   // its top, above the "i"
 
-    // The "?" is a hole: down the disc's middle, the background shows through.
+    // The "i" is a hole: down the disc's middle, the background shows through.
     int holeRows = 0;
 
     for (int y = 40; y < 120; ++y)
