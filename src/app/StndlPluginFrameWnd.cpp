@@ -2,10 +2,10 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "platform/NumberText.h"
-#include "ui/FullClientDialog.h"
 #include "ui/MessageDialog.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/PostSafely.h"
+#include "ui/QuitControl.h"
 
 namespace cmn
 {
@@ -98,11 +98,12 @@ void StndlPluginFrameWnd::lookAndFeelChanged()
 
 void StndlPluginFrameWnd::letCloseButtonThrough()
 {
-    // The title bar's buttons are made anew with each look-and-feel. An open overlay
-    // dialog takes a click elsewhere as a wish to close it; the close button's click
+    // The title bar's buttons are made anew with each look-and-feel. A modal window or
+    // dialog takes a click elsewhere as an attempt to use what it blocks (an overlay
+    // dialog closes, a window of its own comes to the front); the close button's click
     // still reaches the button, so one click quits.
     if (auto* button = getCloseButton())
-        FullClientDialog::letEventsThrough (*button);
+        QuitControl::mark (*button);
 }
 
 //==============================================================================

@@ -35,7 +35,8 @@ public:
 
     /** Quits as every other way does (juce::JUCEApplicationBase::systemRequestedQuit):
         the state is stored, an open dialog is closed with the answer Cancel, the
-        settings are written. The close button works while a dialog is open too. */
+        settings are written. The close button (a QuitControl) works while a dialog or
+        a modal window of the program is open too. */
     void closeButtonPressed() override;
 
     void lookAndFeelChanged() override;

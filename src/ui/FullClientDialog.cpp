@@ -2,6 +2,7 @@
 
 #include "ui/DismissButton.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/QuitControl.h"
 
 #include <algorithm>
 
@@ -288,7 +289,7 @@ void FullClientDialog::handleCommandMessage (int commandId)
 bool FullClientDialog::canModalEventBeSentToComponent (const juce::Component* target)
 {
     return target != nullptr
-        && (target->getProperties().contains (letsEventsThroughProperty)
+        && (target->getProperties().contains (letsEventsThroughProperty) || QuitControl::isMarked (target)
             || dynamic_cast<const juce::AlertWindow*> (target) != nullptr);
 }
 

@@ -147,7 +147,7 @@ void MessageDialog::paint (juce::Graphics& g)
 {
     DialogParts::paintIcon (g, getWidth(), getHeight(),
                             kind == Kind::warning ? juce::MessageBoxIconType::WarningIcon
-                                                  : juce::MessageBoxIconType::QuestionIcon);
+                                                  : juce::MessageBoxIconType::InfoIcon);
 
     g.setColour (PluginLookAndFeel::getInstance()->textColour);
     laidOutMessage.draw (g);

@@ -18,8 +18,8 @@ class MessageDialog  : public juce::Component
 {
 public:
     /** What the message says, shown by its icon: a failure (something the player did
-        or waits on did not happen) has the warning triangle, anything else the
-        question disc the program's other dialogs show. */
+        or waits on did not happen) has the warning triangle, a note (what was asked
+        for happened, or how things stand) the information disc. */
     enum class Kind
     {
         note,

@@ -1,5 +1,7 @@
 #include "ui/PluginLookAndFeel.h"
 
+#include "ui/QuitControl.h"
+
 #include <optional>
 
 namespace cmn
@@ -18,6 +20,18 @@ namespace
     };
 
     JUCE_IMPLEMENT_SINGLETON (SharedPluginLookAndFeel)
+
+    /** An alert window that, while it is modal, lets the quit control through. */
+    class AlertWindowLettingQuitThrough : public juce::AlertWindow
+    {
+    public:
+        using juce::AlertWindow::AlertWindow;
+
+        bool canModalEventBeSentToComponent (const juce::Component* target) override
+        {
+            return QuitControl::isMarked (target);
+        }
+    };
 
     juce::Rectangle<float> centredSquareReduced (juce::Rectangle<int> bounds)
     {
@@ -328,6 +342,52 @@ void PluginLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     g.setColour (textColour);
     textLayout.draw (g, juce::Rectangle<int> (1 + iconSpaceUsed, 30, bounds.getWidth(),
                                               bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
+juce::AlertWindow* PluginLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                     const juce::String& button1, const juce::String& button2,
+                                                     const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                     int numButtons, juce::Component* associatedComponent)
+{
+    // The framework's alert window (its buttons and their keys, its size and their
+    // places), one that lets the quit control through.
+    auto* alert = new AlertWindowLettingQuitThrough (title, message, iconType, associatedComponent);
+
+    if (numButtons == 1)
+    {
+        alert->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    else
+    {
+        const auto shortcutOf = [] (const juce::String& text)
+        {
+            return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0);
+        };
+
+        const auto button1Shortcut = shortcutOf (button1);
+        const auto button2Shortcut = shortcutOf (button2) == button1Shortcut ? juce::KeyPress() : shortcutOf (button2);
+
+        if (numButtons == 2)
+        {
+            alert->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), button1Shortcut);
+            alert->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), button2Shortcut);
+        }
+        else if (numButtons == 3)
+        {
+            alert->addButton (button1, 1, button1Shortcut);
+            alert->addButton (button2, 2, button2Shortcut);
+            alert->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
+
+    constexpr int growth = 50;
+    alert->setBounds (alert->getBounds().withSizeKeepingCentre (alert->getWidth() + growth, alert->getHeight() + growth));
+
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            button->setBounds (button->getBounds() + juce::Point<int> (growth / 2, 40));
+
+    return alert;
 }
 
 juce::Font PluginLookAndFeel::getAlertWindowMessageFont()

@@ -87,6 +87,14 @@ public:
     /** Where an alert box's text starts: the icon keeps to the left of it. */
     static constexpr int alertTextIndent = 90;
 
+    /** The framework's alert window, laid out as its own look lays it out, that lets
+        the quit control (QuitControl) through while it is modal: the program can be
+        quit while an alert or the download's progress window is open. */
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
     juce::Font getAlertWindowMessageFont() override;

@@ -6,6 +6,7 @@
 #include "update/PluginLatestVersionUserDialog.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace cmn
 {
@@ -15,6 +16,31 @@ constexpr int stopTimeoutMs = 20000;
 
 // A failed probe is told at once; the thread has only to close its request.
 constexpr int noInternetDelayMs = 1;
+
+juce::StringArray versionPartsOf (const juce::String& text)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, ".", {});
+    return parts;
+}
+
+/** Three parts of decimal digits only. */
+bool hasThreeWholeNumbers (const juce::StringArray& parts)
+{
+    return parts.size() == 3 && std::all_of (parts.begin(), parts.end(), [] (const juce::String& part)
+    {
+        return part.isNotEmpty() && part.containsOnly ("0123456789");
+    });
+}
+
+/** Why a version named by the site, which parseVersion refused, is none: the end of a sentence. */
+juce::String whyNoVersion (const juce::String& text)
+{
+    if (hasThreeWholeNumbers (versionPartsOf (text)))
+        return "has a part larger than a version number can be (" + juce::String (std::numeric_limits<int>::max()) + ").";
+
+    return "is not three whole numbers separated by \".\".";
+}
 
 juce::String describe (SafeJsonReader::Refusal refusal)
 {
@@ -81,17 +107,17 @@ VersionTriple PluginLatestVersionChecker::getCurrentVersion()
 
 bool PluginLatestVersionChecker::parseVersion (const juce::String& text, VersionTriple& version)
 {
-    juce::StringArray parts;
-    parts.addTokens (text, ".", {});
+    const auto parts = versionPartsOf (text);
 
-    // A part that is empty, signed, or holds anything but digits ("1.0.0-beta") names
-    // no version: read leniently, it would compare as some other one.
-    const auto isWholeNumber = [] (const juce::String& part)
+    // A part that is empty, signed, holds anything but digits ("1.0.0-beta") or is too
+    // large for a version number names no version: read leniently, it would compare
+    // as some other one.
+    const auto fitsAVersionNumber = [] (const juce::String& digits)
     {
-        return part.isNotEmpty() && part.containsOnly ("0123456789");
+        return PluginVersion::readNumber (digits) <= std::numeric_limits<int>::max();
     };
 
-    if (parts.size() != 3 || ! std::all_of (parts.begin(), parts.end(), isWholeNumber))
+    if (! hasThreeWholeNumbers (parts) || ! std::all_of (parts.begin(), parts.end(), fitsAVersionNumber))
         return false;
 
     version = { PluginVersion::readInt (parts[0]), PluginVersion::readInt (parts[1]), PluginVersion::readInt (parts[2]) };
@@ -242,7 +268,7 @@ juce::String PluginLatestVersionChecker::readReply (const juce::var& reply)
         return "The reply names no version for " + system + ".";
 
     if (! parseVersion (entry.version, latestVersion))
-        return "The reply's version for " + system + ", \"" + entry.version + "\", is not three whole numbers separated by \".\".";
+        return "The reply's version for " + system + ", \"" + entry.version + "\", " + whyNoVersion (entry.version);
 
     if (! isNewerVersion (latestVersion, getCurrentVersion()))
         return {};

@@ -60,7 +60,8 @@ public:
     static VersionTriple getCurrentVersion();
 
     /** Reads a version named by the site: exactly three whole numbers (decimal digits
-        only) separated by "."; false, leaving `version` untouched, for anything else. */
+        only, each at most 2147483647) separated by "."; false, leaving `version`
+        untouched, for anything else. */
     static bool parseVersion (const juce::String& text, VersionTriple& version);
 
     /** True when the candidate is newer than the reference. */

@@ -147,6 +147,20 @@ juce::String folderNotShownText (const juce::File& folder)
            "folder could not be shown. You find it in the folder:\n" + folder.getFullPathName();
 }
 
+juce::String notMadeExecutableText (const juce::File& file)
+{
+    return "The new version was downloaded, but its installer could not be made executable, so it was not "
+           "opened. It is the file:\n" + file.getFullPathName();
+}
+
+/** Adds the owner's permission to execute the file to those it has. */
+bool makeExecutableByOwner (const juce::File& file)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName().toStdString();
+    return ::stat (path.c_str(), &info) == 0 && ::chmod (path.c_str(), (info.st_mode & 07777) | S_IXUSR) == 0;
+}
+
 /** Where a key pressed in the progress window lands: the window and its button. */
 juce::Array<juce::Component*> keyTargetsOf (juce::AlertWindow* window)
 {
@@ -249,7 +263,8 @@ juce::String PluginLatestVersionDownloader::withoutQuery (const juce::String& ur
 
 juce::String PluginLatestVersionDownloader::baseNameFor (VersionTriple version)
 {
-    return PluginVersion::ofRunningProgram().productName + juce::String (version.major) + juce::String (version.minor);
+    return PluginVersion::ofRunningProgram().productName + "-" + juce::String (version.major) + "."
+         + juce::String (version.minor) + "." + juce::String (version.build);
 }
 
 bool PluginLatestVersionDownloader::isOpenedByTheDesktop (const juce::File& file)
@@ -260,6 +275,11 @@ bool PluginLatestVersionDownloader::isOpenedByTheDesktop (const juce::File& file
 
     return std::any_of (std::begin (extensions), std::end (extensions),
                         [&name] (const char* extension) { return name.endsWith (extension); });
+}
+
+bool PluginLatestVersionDownloader::runsAsProgram (const juce::File& file)
+{
+    return file.getFileName().endsWithIgnoreCase (".appimage");
 }
 
 juce::Result PluginLatestVersionDownloader::failedToDownload (const juce::String& reason) const
@@ -342,10 +362,11 @@ juce::Result PluginLatestVersionDownloader::receiveInto (const juce::File& file)
         return failedToDownload (SafeWebRequest::brokenOffText);
 
     if (order.size > 0 && body.getCount() != order.size)
-        return juce::Result::fail ("The downloaded file does not have the announced size!");
+        return failedToDownload ("The file has " + juce::String (body.getCount()) + " bytes; the version document gives its size as "
+                                 + juce::String (order.size) + " bytes.");
 
     if (order.sha256.isNotEmpty() && digest != order.sha256.trim().toLowerCase())
-        return juce::Result::fail ("The downloaded file does not match its checksum!");
+        return failedToDownload ("The file does not match the SHA-256 checksum that the version document gives.");
 
     return juce::Result::ok();
 }
@@ -375,8 +396,11 @@ juce::File PluginLatestVersionDownloader::getUniqueFile (const juce::File& folde
 {
     for (;; ++attempt)
     {
+        // Put together by hand: the base name may hold points ("Kestrelon-1.2.3"), which
+        // the framework would take for the start of an extension to replace.
         const auto suffix = attempt < 1 ? juce::String() : "_" + juce::String (attempt);
-        const auto candidate = folder.getChildFile (baseName + suffix).withFileExtension (extension);
+        const auto dot = extension.isEmpty() || extension.startsWithChar ('.') ? juce::String() : juce::String (".");
+        const auto candidate = folder.getChildFile (baseName + suffix + dot + extension);
 
         if (candidate.getFullPathName().isEmpty() || ! pathIsTaken (candidate))
             return candidate;
@@ -398,6 +422,10 @@ juce::Result PluginLatestVersionDownloader::launch()
         successMessage = folderShownText (savedFile);
         return juce::Result::ok();
     }
+
+    // A type that runs as a program runs only when its owner may execute it.
+    if (runsAsProgram (savedFile) && ! makeExecutableByOwner (savedFile))
+        return juce::Result::fail (notMadeExecutableText (savedFile));
 
     if (openExternally (savedFile.getFullPathName()))
     {

@@ -15,11 +15,12 @@ class PluginLatestVersionChecker;
     Downloads the installer that a version check offered, under a modal progress
     window, and opens it with the desktop's handler.
 
-    The file is named after the product and the offered version's major and minor
-    numbers ("Kestrelon12"), with the whole extension of the address's last path
-    segment ("tar.gz" for "Kestrelon-1.2.3.tar.gz"). Only installers and archives the
-    desktop opens as such (isOpenedByTheDesktop) are handed to it; any other file is
-    kept in its folder, and the folder is shown instead.
+    The file is named after the product and the whole offered version ("Kestrelon-1.2.3"),
+    with the whole extension of the address's last path segment ("tar.gz" for
+    "Kestrelon-1.2.3.tar.gz"). Only installers and archives the desktop opens as such
+    (isOpenedByTheDesktop) are handed to it, a type that runs as a program (runsAsProgram)
+    made executable by its owner first; any other file is kept in its folder, and the
+    folder is shown instead.
 
     The download streams, a chunk at a time, into a new file of mode 0600 in a new
     private folder (mode 0700) under the temporary folder, while its SHA-256 is
@@ -68,7 +69,8 @@ public:
         folder that holds it; getSuccessMessage() then tells which, and where it is. */
     juce::Result launch();
 
-    /** The first free name: base.extension, then base_1.extension, base_2.extension... */
+    /** The first free name: base.extension, then base_1.extension, base_2.extension...
+        (only base and its suffix when the extension is empty). */
     static juce::File getUniqueFile (const juce::File& folder, const juce::String& baseName,
                                      const juce::String& extension, int attempt);
 
@@ -83,13 +85,17 @@ public:
     static juce::String withoutQuery (const juce::String& url);
 
     /** The name, without extension, of the file for an offered version: the product's
-        name followed by the version's major and minor numbers. */
+        name, "-" and the whole version ("Kestrelon-1.2.3"). */
     static juce::String baseNameFor (VersionTriple version);
 
     /** True for the installers and archives that the desktop opens as such (.deb,
         .rpm, .AppImage, .flatpak, .flatpakref, .snap, .zip, .tgz and compressed tar
         archives): the only files handed to it. */
     static bool isOpenedByTheDesktop (const juce::File& file);
+
+    /** True for the installer types that run as a program (.AppImage): the owner is
+        given the permission to execute one before it is handed to the desktop. */
+    static bool runsAsProgram (const juce::File& file);
 
     /** The status text after `count` of `total` bytes (total below 1: unknown). */
     static juce::String progressText (juce::int64 count, juce::int64 total);

@@ -2,12 +2,49 @@
 
 #include "ui/BinResManager.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/QuitControl.h"
 #include "update/PluginLatestVersionChecker.h"
 
 namespace cmn
 {
 namespace
 {
+bool anyWindowIsAlwaysOnTop()
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (juce::ComponentPeer::getPeer (i)->getComponent().isAlwaysOnTop())
+            return true;
+
+    return false;
+}
+
+/** The window of the offer: the framework's dialog window, centred on the screen, that
+    hides on Escape and on its close button (which ends its modal state), and lets the
+    quit control through while it is modal. */
+class NewVersionWindow  : public juce::DialogWindow
+{
+public:
+    NewVersionWindow (const juce::String& title, std::unique_ptr<juce::Component> content)
+        : juce::DialogWindow (title, PluginLookAndFeel::getInstance()->windowBackgroundColour, true, true)
+    {
+        setContentOwned (content.release(), true);
+        centreAroundComponent (nullptr, getWidth(), getHeight());
+        setResizable (false, false);
+        setUsingNativeTitleBar (true);
+        setAlwaysOnTop (anyWindowIsAlwaysOnTop());
+    }
+
+    void closeButtonPressed() override
+    {
+        setVisible (false);
+    }
+
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        return QuitControl::isMarked (target);
+    }
+};
+
 void setUpLabel (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
@@ -20,16 +57,10 @@ void setUpLabel (juce::Label& label, const juce::String& text)
 void PluginLatestVersionUserDialog::show (PluginLatestVersionChecker& checker, const juce::String& applicationName,
                                           const juce::String& releaseNotes)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = getWindowTitle (applicationName);
-    options.dialogBackgroundColour = PluginLookAndFeel::getInstance()->windowBackgroundColour;
-    options.content.setOwned (new PluginLatestVersionUserDialog (checker, applicationName, releaseNotes));
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+    // Modal, and deleted once it is dismissed (OK, Cancel, Escape, its close button, a quit).
+    auto* window = new NewVersionWindow (getWindowTitle (applicationName),
+                                         std::make_unique<PluginLatestVersionUserDialog> (checker, applicationName, releaseNotes));
+    window->enterModalState (true, nullptr, true);
 }
 
 juce::String PluginLatestVersionUserDialog::getWindowTitle (const juce::String& applicationName)

@@ -13,7 +13,8 @@ class PluginLatestVersionChecker;
     (download) or "Cancel".
 
     The window is a modal dialog window of its own, centred on the screen, that deletes
-    itself when it is dismissed. It refers to the checker only weakly: when the editor
+    itself when it is dismissed; while it is open, the main window's close button
+    (QuitControl) still quits, which closes it. It refers to the checker only weakly: when the editor
     (and with it the checker) has gone, "OK" just closes the window.
 
     It answers the keyboard: "OK", the default button, has the focus when the window

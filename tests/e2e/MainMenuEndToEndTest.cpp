@@ -142,6 +142,13 @@ protected:
         }, waitMs);
     }
 
+    /** Clicks "OK" in the window with this title (the new-version window). */
+    static bool clickOkIn (const KestrelonApp& app, const juce::String& title)
+    {
+        const auto window = app.findWindow (title);
+        return window.has_value() && app.clickInWindow (title, { window->width - okFromRight + 35, window->height - 37 + 14 });
+    }
+
     /** Waits for the editor's first paint, kept as a screenshot under the name. */
     bool waitForEditor (KestrelonApp& app, const juce::String& name) const
     {
@@ -392,12 +399,6 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
     const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
     const juce::String progressTitle ("Downloading New Version");
 
-    const auto clickOk = [] (KestrelonApp& app, const juce::String& title)
-    {
-        const auto window = app.findWindow (title);
-        return window.has_value() && app.clickInWindow (title, { window->width - okFromRight + 35, window->height - 37 + 14 });
-    };
-
     test::LoopbackHttpServer server;
     const auto offer = [&] (const juce::String& url)
     {
@@ -415,7 +416,7 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
 
     choose (app, updateRow, "newer");
     ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << "no new-version window";
-    ASSERT_TRUE (clickOk (app, newVersionTitle));
+    ASSERT_TRUE (clickOkIn (app, newVersionTitle));
     ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (progressTitle)
                                       && server.getRequestCount ("/dl/Kestrelon-1.0.1.run") == 1; }, waitMs))
         << "no progress window";
@@ -451,6 +452,88 @@ TEST_F (MainMenuEndToEnd, TheDownloadCancelsOnlyByItsButtonAndAFailureIsShown)
     EXPECT_TRUE (waitForScreen (app, "download-failed-closed", [this] (const juce::Image& i) { return ! isVeiled (i); }));
 
     EXPECT_TRUE (quitCleanly (app));
+}
+
+//==============================================================================
+// The window's close button quits at the first click while the new-version window (a
+// window of its own) is open, and while the installer downloads under its progress
+// window: those windows close, the download ends and leaves no file, the sound and the
+// window's place are stored, and the program ends with status 0.
+TEST_F (MainMenuEndToEnd, TheCloseButtonQuitsOverTheNewVersionAndTheProgressWindows)
+{
+    const juce::String versionDocument ("/Vexmora-Kestrelon.json");
+    const juce::String newVersionTitle ("A new version of 'Vexmora-Kestrelon' is available");
+    const juce::String progressTitle ("Downloading New Version");
+    const juce::String installer ("/dl/Kestrelon-1.0.1.run");
+
+    test::LoopbackHttpServer server;
+    server.setReply (versionDocument, test::LoopbackHttpServer::Reply::text (
+        R"({ "Linux": { "version": "1.0.1", "url": ")" + server.url (installer) + R"(" } })"));
+
+    auto slow = test::LoopbackHttpServer::Reply::text (juce::String::repeatedString ("s", 400 * 1024));
+    slow.chunkDelayMs = 50;   // about 20 seconds for the whole file
+    server.setReply (installer, slow);
+
+    // The installer goes into the sandbox's own temporary folder.
+    const auto temporary = sandbox->getRoot().getChildFile ("tmp");
+    ASSERT_TRUE (temporary.createDirectory());
+
+    auto storedLevel = 0.3f;
+    {
+        auto settings = openSettings();
+        setEarlierRun (settings, { { "level", storedLevel } }, { 40, 30 });
+        ASSERT_TRUE (settings.save());
+    }
+
+    for (const auto downloading : { false, true })
+    {
+        const juce::String run (downloading ? "downloading" : "offered");
+        auto app = makeApp (run);
+        app.setEnvironmentVariable ("TMPDIR", temporary.getFullPathName());
+        ASSERT_TRUE (startWithUpdateSite (app, server)) << run;
+
+        // A turned knob and a moved window, then the update check.
+        const auto knob = editorOrigin + levelKnobCentre;
+        ASSERT_TRUE (app.dragMouse (knob, knob.translated (0, downloading ? 50 : -50))) << run;
+        const auto place = downloading ? juce::Point<int> (70, 40) : juce::Point<int> (60, 50);
+        ASSERT_TRUE (app.moveWindow (place.x, place.y)) << run;
+
+        choose (app, updateRow, run);
+        ASSERT_TRUE (waitUntil ([&] { return app.isWindowShowing (newVersionTitle); }, 30000)) << run << ": no new-version window";
+
+        if (downloading)
+        {
+            // Part of the installer is on disk when the button is clicked.
+            ASSERT_TRUE (clickOkIn (app, newVersionTitle));
+            ASSERT_TRUE (waitUntil ([&]
+            {
+                return app.isWindowShowing (progressTitle)
+                    && ! temporary.findChildFiles (juce::File::findFiles, true, "Kestrelon*").isEmpty();
+            }, waitMs)) << "no download under way";
+        }
+
+        EXPECT_TRUE (app.saveScreenScreenshot (artifacts.getChildFile (run + "-before-closing.png")));
+        ASSERT_TRUE (app.clickCloseButton()) << run;
+        const auto status = app.waitForExit (exitTimeoutMs);
+        EXPECT_EQ (status, 0) << run << ": one click on the close button did not quit";
+
+        if (! status.has_value())
+        {
+            app.requestQuit();
+            app.waitForExit (exitTimeoutMs);
+        }
+
+        // Turned up in the first run, down in the second.
+        auto settings = openSettings();
+        EXPECT_EQ (settings.getIntValue ("posX"), place.x) << run;
+        EXPECT_EQ (settings.getIntValue ("posY"), place.y) << run;
+        const auto level = readFilterState (settings.getValue ("filterState")).at ("level");
+        EXPECT_GT (downloading ? storedLevel - level : level - storedLevel, 0.01f) << run << ": the turned knob was not stored";
+        storedLevel = level;
+    }
+
+    EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty())
+        << "the cancelled download left files in " << temporary.getFullPathName();
 }
 } // namespace
 } // namespace kestrelon::e2e

@@ -70,35 +70,43 @@ TEST (MessageDialog, AFileOrAnAddressBreaksOnlyAfterASlashOrAtABlank)
 
 namespace
 {
-bool isNear (juce::Colour actual, juce::Colour expected)
+/** How many pixels of the area differ between the two images. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
-    const auto near = [] (int a, int b) { return std::abs (a - b) <= 2; };
-    return near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue());
+    int differing = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return differing;
 }
 
-// A failure's message shows the look-and-feel's red warning triangle, any other the
-// teal question disc.
-TEST (MessageDialog, AFailureShowsTheWarningTriangleAndANoteTheDisc)
+// A failure's message shows the look-and-feel's warning triangle, any other its
+// information disc, never the question disc: a message asks nothing.
+TEST (MessageDialog, AFailureShowsTheWarningTriangleAndANoteTheInformationDisc)
 {
-    const auto background = cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour;
-    const auto red = background.overlaidWith (juce::Colour (0x66ff2a00));
-    const auto teal = background.overlaidWith (juce::Colour (0x6600b0b9));
+    using Icon = juce::MessageBoxIconType;
+    using Kind = cmn::MessageDialog::Kind;
 
-    for (const auto kind : { cmn::MessageDialog::Kind::warning, cmn::MessageDialog::Kind::note })
+    for (const auto& [kind, icon] : { std::pair { Kind::warning, Icon::WarningIcon }, std::pair { Kind::note, Icon::InfoIcon } })
     {
         cmn::MessageDialog dialog ("Could not write the file.", kind);
         const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
-        const auto icon = cmn::DialogParts::getQuestionIconArea (dialog.getWidth(), dialog.getHeight());
-        const auto warning = kind == cmn::MessageDialog::Kind::warning;
+        const auto area = cmn::DialogParts::getQuestionIconArea (dialog.getWidth(), dialog.getHeight());
 
-        // Just above the bottom edge, below the sign, both shapes cover the middle.
-        const auto bottomMiddle = image.getPixelAt (icon.getCentreX(), icon.getBottom() - 3);
-        EXPECT_TRUE (isNear (bottomMiddle, warning ? red : teal)) << bottomMiddle.toDisplayString (true);
+        const auto iconAlone = [&] (Icon type)
+        {
+            juce::Image drawn (juce::Image::ARGB, dialog.getWidth(), dialog.getHeight(), true);
+            juce::Graphics g (drawn);
+            g.fillAll (cmn::PluginLookAndFeel::getInstance()->windowBackgroundColour);
+            cmn::PluginLookAndFeel::drawAlertIcon (g, type, area.toFloat());
+            return drawn;
+        };
 
-        // Halfway down by the left edge the disc is wide, the triangle still narrow.
-        const auto leftMiddle = image.getPixelAt (icon.getX() + 8, icon.getCentreY());
-        EXPECT_TRUE (isNear (leftMiddle, warning ? background : teal)) << leftMiddle.toDisplayString (true);
+        const auto warning = kind == Kind::warning;
+        EXPECT_EQ (differingPixels (image, iconAlone (icon), area), 0) << (warning ? "warning" : "note");
+        EXPECT_GT (differingPixels (image, iconAlone (Icon::QuestionIcon), area), 100) << (warning ? "warning" : "note");
     }
 }
 } // namespace

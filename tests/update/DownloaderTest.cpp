@@ -187,6 +187,16 @@ TEST (DownloaderNames, CollisionsGetNumberedNames)
     }
 
     EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon10", "", 0).getFileName(), "Kestrelon10");
+
+    // The points of a version in the name are no extension to replace.
+    for (const auto* expected : { "Kestrelon-1.2.3.tar.gz", "Kestrelon-1.2.3_1.tar.gz" })
+    {
+        const auto file = PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon-1.2.3", "tar.gz", 0);
+        EXPECT_EQ (file.getFileName(), expected);
+        ASSERT_TRUE (file.create());
+    }
+
+    EXPECT_EQ (PluginLatestVersionDownloader::getUniqueFile (folder, "Kestrelon-1.2.3", "", 0).getFileName(), "Kestrelon-1.2.3");
 }
 
 TEST (DownloaderNames, ADanglingLinkTakesItsName)
@@ -226,8 +236,8 @@ TEST_F (Downloader, AGoodFileIsWrittenPrivatelyAndOpened)
     ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
 
     const auto file = downloader->getSavedFile();
-    // Named after the offered version: the product, its major and minor numbers.
-    EXPECT_EQ (file.getFileName(), "Kestrelon12.deb");
+    // Named after the offered version.
+    EXPECT_EQ (file.getFileName(), "Kestrelon-1.2.3.deb");
     EXPECT_EQ (file.getParentDirectory().getParentDirectory(), folder);
     EXPECT_EQ (modeOf (file.getParentDirectory()), 0700);
     EXPECT_EQ (modeOf (file), 0600);
@@ -263,26 +273,33 @@ TEST_F (Downloader, WithoutASizeTheStatusCountsBytes)
 
 TEST_F (Downloader, AWrongSizeOrChecksumWritesNothing)
 {
-    struct Case { const char* what; juce::int64 size; juce::String checksum; };
+    struct Case { const char* what; juce::int64 size; juce::String checksum; juce::String reason; };
 
+    const juce::String wrongChecksum ("The file does not match the SHA-256 checksum that the version document gives.");
     const Case cases[] {
-        { "announced size smaller than the file", (juce::int64) installer.size() / 2, {} },
-        { "announced size larger than the file", (juce::int64) installer.size() + 1, {} },
-        { "another file's checksum", (juce::int64) installer.size(), juce::SHA256 (juce::String ("other")).toHexString() },
-        { "a checksum that is no checksum", 0, "not-hex" },
+        { "announced size smaller than the file", 10000, {}, "The file has 20000 bytes; the version document gives its size as 10000 bytes." },
+        { "announced size larger than the file", 20001, {}, "The file has 20000 bytes; the version document gives its size as 20001 bytes." },
+        { "another file's checksum", (juce::int64) installer.size(), juce::SHA256 (juce::String ("other")).toHexString(), wrongChecksum },
+        { "a checksum that is no checksum", 0, "not-hex", wrongChecksum },
     };
+
+    auto signedReply = LoopbackHttpServer::Reply::text ({});
+    signedReply.body = installer;
+    server.setReply ("/dl/Kestrelon-1.0.1.exe?sig=abc", signedReply);
 
     for (const auto& c : cases)
     {
-        auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), c.size, c.checksum);
+        // The message names the address (without its query), as every download failure does.
+        auto downloader = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe?sig=abc"), c.size, c.checksum);
         downloader->run();
 
-        EXPECT_TRUE (downloader->getResult().failed()) << c.what;
+        EXPECT_EQ (downloader->getResult().getErrorMessage(),
+                   "Failed to download from:\n" + server.url ("/dl/Kestrelon-1.0.1.exe") + "\n" + c.reason) << c.what;
         EXPECT_TRUE (everythingWritten().isEmpty()) << c.what;
     }
 
     // The percentage went past 100 on the way, as the file was twice the size announced.
-    auto halfSize = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), (juce::int64) installer.size() / 2);
+    auto halfSize = makeDownloader (server.url ("/dl/Kestrelon-1.0.1.exe"), 10000);
     halfSize->run();
     const auto statuses = halfSize->getStatuses();
     EXPECT_NE (std::find (statuses.begin(), statuses.end(), "Downloading...  200%"), statuses.end());
@@ -432,15 +449,20 @@ TEST_F (Downloader, WhenTheFileWillNotOpenTheFoldersPageOpens)
 }
 
 // A compressed tar archive keeps both its extensions, and the file is named after the
-// version on offer, not the running one.
+// whole version on offer, not the running one: no two versions share a name.
 TEST_F (Downloader, TheFileIsNamedAfterTheOfferedVersionWithItsWholeExtension)
 {
     struct Case { const char* path; cmn::VersionTriple version; const char* name; };
 
     const Case cases[] {
-        { "/dl/Kestrelon-1.2.3.tar.gz", { 1, 2, 3 }, "Kestrelon12.tar.gz" },
-        { "/dl/Kestrelon-2.10.0.tar.xz?sig=abc", { 2, 10, 0 }, "Kestrelon210.tar.xz" },
-        { "/dl/Kestrelon-1.2.3.AppImage", { 1, 2, 3 }, "Kestrelon12.AppImage" },
+        { "/dl/Kestrelon-1.2.3.tar.gz", { 1, 2, 3 }, "Kestrelon-1.2.3.tar.gz" },
+        { "/dl/Kestrelon-2.10.0.tar.xz?sig=abc", { 2, 10, 0 }, "Kestrelon-2.10.0.tar.xz" },
+        { "/dl/Kestrelon-1.2.3.AppImage", { 1, 2, 3 }, "Kestrelon-1.2.3.AppImage" },
+        { "/dl/Kestrelon.deb", { 1, 12, 0 }, "Kestrelon-1.12.0.deb" },
+        { "/dl/Kestrelon.deb", { 11, 2, 0 }, "Kestrelon-11.2.0.deb" },
+        { "/dl/Kestrelon.deb", { 1, 2, 4 }, "Kestrelon-1.2.4.deb" },
+        { "/dl/installer", { 1, 2, 3 }, "Kestrelon-1.2.3.bin" },
+        { "/dl/installer.", { 1, 2, 3 }, "Kestrelon-1.2.3" },
     };
 
     for (const auto& c : cases)
@@ -458,13 +480,16 @@ TEST_F (Downloader, TheFileIsNamedAfterTheOfferedVersionWithItsWholeExtension)
 }
 
 // Only installers and archives the desktop opens as such are handed to it, checksum
-// or not; any other file (a launcher, a script) stays in its folder, which is shown.
+// or not, and of those only a type that runs as a program is executable (by its owner
+// alone); any other file (a launcher, a script) stays in its folder, which is shown,
+// and cannot be executed.
 TEST_F (Downloader, OnlyInstallerAndArchiveTypesAreHandedToTheDesktop)
 {
-    struct Case { const char* name; bool handedOver; };
+    struct Case { const char* name; bool handedOver; int mode = 0600; };
 
     const Case cases[] {
-        { "k.deb", true }, { "k.rpm", true }, { "k.AppImage", true }, { "k.flatpakref", true }, { "k.flatpak", true },
+        { "k.deb", true }, { "k.rpm", true }, { "k.AppImage", true, 0700 }, { "k.appimage", true, 0700 },
+        { "k.flatpakref", true }, { "k.flatpak", true },
         { "k.snap", true }, { "k.tar.gz", true }, { "k.tgz", true }, { "k.tar.xz", true }, { "k.tar.bz2", true },
         { "k.tar.zst", true }, { "k.zip", true },
         { "k.desktop", false }, { "k.sh", false }, { "k.run", false }, { "k.exe", false }, { "k.gz", false },
@@ -488,6 +513,8 @@ TEST_F (Downloader, OnlyInstallerAndArchiveTypesAreHandedToTheDesktop)
             ASSERT_TRUE (downloader->getResult().wasOk()) << downloader->getResult().getErrorMessage();
             const auto file = downloader->getSavedFile();
             ASSERT_TRUE (file.existsAsFile());
+
+            EXPECT_EQ (modeOf (file), c.mode);
 
             const auto shown = c.handedOver ? file : file.getParentDirectory();
             const auto opened = opener.getOpened();

@@ -233,6 +233,10 @@ TEST_F (UpdateCheck, OnlyARealAnswerIsUpToDateAndEveryFailureIsToldWithItsReason
         { "a pre-release suffix", Reply::text (entry (juce::String (R"("version": "1.0.0-beta", )") + url)), notAVersion ("1.0.0-beta") },
         { "a negative part", Reply::text (entry (juce::String (R"("version": "-1.5.0", )") + url)), notAVersion ("-1.5.0") },
         { "version not starting with a digit", Reply::text (entry (juce::String (R"("version": "x1.0.1", )") + url)), notAVersion ("x1.0.1") },
+        { "a part too large for a version number", Reply::text (entry (juce::String (R"("version": "99999999999999999999.0.0", )") + url)),
+          "The reply's version for Linux, \"99999999999999999999.0.0\", has a part larger than a version number can be (2147483647)." },
+        { "the last part one too large", Reply::text (entry (juce::String (R"("version": "1.0.2147483648", )") + url)),
+          "The reply's version for Linux, \"1.0.2147483648\", has a part larger than a version number can be (2147483647)." },
         { "a newer version without an address", Reply::text (entry (R"("version": "1.0.1")")),
           "The reply names version 1.0.1 for Linux, but no address to download it from." },
         { "a newer version with an empty address", Reply::text (entry (R"("version": "1.0.1", "url": "")")),
@@ -494,11 +498,12 @@ TEST_F (UpdateCheck, EachDownloadOutcomeIsToldInTheUpdateMessage)
           "Failed to download from:\n" + server.url ("/dl/missing.deb") + "\nThe site answered with status 404." },
         { "cut-off transfer", server.url ("/dl/cut.deb"), "0", {}, temporary, true,
           "Failed to download from:\n" + server.url ("/dl/cut.deb") + "\nThe reply broke off before its end." },
-        { "wrong size", good, juce::String ((int) installer.size() + 1), {}, temporary, true, "The downloaded file does not have the announced size!" },
+        { "wrong size", good, juce::String ((int) installer.size() + 1), {}, temporary, true,
+          "Failed to download from:\n" + good + "\nThe file has 20000 bytes; the version document gives its size as 20001 bytes." },
         { "size over the limit", good, "1073741825", {}, temporary, true,
           "Refused to download from:\n" + good + "\nThe version document gives its size as 1073741825 bytes, more than 1 GiB." },
         { "wrong checksum", good, size, juce::SHA256 (juce::String ("other")).toHexString(), temporary, true,
-          "The downloaded file does not match its checksum!" },
+          "Failed to download from:\n" + good + "\nThe file does not match the SHA-256 checksum that the version document gives." },
         { "folder that cannot be written", good, size, sha256, notAFolder.getChildFile ("tmp"), true,
           "Couldn't create a file to write the new version!" },
         { "nothing opens", good, size, sha256, temporary, false, notOpened },
@@ -529,6 +534,10 @@ TEST_F (UpdateCheck, EachDownloadOutcomeIsToldInTheUpdateMessage)
                                              .replace ("<folder>", saved.getParentDirectory().getFullPathName());
             ASSERT_EQ (messages.size(), 1u);
             EXPECT_EQ (unbroken (messages.front()->getMessageText()), expected);
+
+            // A finished download is told with the information sign, a failure with the warning.
+            const auto finished = row.message == opened || row.message == folderShown;
+            EXPECT_EQ (messages.front()->getKind(), finished ? cmn::MessageDialog::Kind::note : cmn::MessageDialog::Kind::warning);
             EXPECT_EQ (messages.front()->findParentComponentOfClass<cmn::FullClientDialog>()->getName(),
                        "Latest Version Checker");
         }

@@ -2,6 +2,7 @@
 
 #include "editor/EditorFixture.h"
 #include "ui/PluginLookAndFeel.h"
+#include "ui/QuitControl.h"
 #include "update/PluginLatestVersionChecker.h"
 #include "update/PluginLatestVersionDownloader.h"
 
@@ -149,7 +150,7 @@ TEST (UpdateMessage, ALongAddressBreaksOnlyAfterASlash)
     EXPECT_EQ (shortOne.getMessageText(), "Failed to download from:\nhttps://a.example/k.run");
 }
 
-TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
+TEST (UpdateMessage, PaintsTheInformationDiscWithItsHoleAndTheText)
 {
     VersionIsAppOfDateDialog dialog (VersionIsAppOfDateDialog::getNoInternetText());
     const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
@@ -165,9 +166,9 @@ TEST (UpdateMessage, PaintsTheQuestionDiscWithItsHoleAndTheText)
     };
 
     EXPECT_TRUE (isDisc (40, 80));   // the disc's left side
-    EXPECT_TRUE (isDisc (80, 36));   // its top, above the "?"
+    EXPECT_TRUE (isDisc (80, 36));   // its top, above the "i"
 
-    // The "?" is a hole: down the disc's middle, the background shows through.
+    // The "i" is a hole: down the disc's middle, the background shows through.
     int holeRows = 0;
 
     for (int y = 40; y < 120; ++y)
@@ -298,6 +299,20 @@ TEST_F (NewVersionDialog, CancelAndEscapeCloseWithoutADownload)
     EXPECT_TRUE (runMessageLoopUntil ([] { return findNewVersionWindows().empty(); }));
 
     EXPECT_EQ (checker->getDownloader(), nullptr);
+}
+
+// The window is modal, but the main window's close button (the quit control) still
+// takes a click; nothing else outside it does.
+TEST_F (NewVersionDialog, LetsOnlyTheQuitControlThrough)
+{
+    juce::Component quit, other;
+    cmn::QuitControl::mark (quit);
+
+    auto* window = showWindow ("notes");
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_FALSE (quit.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_TRUE (other.isCurrentlyBlockedByAnotherModalComponent());
 }
 
 TEST_F (NewVersionDialog, OkClosesTheWindowAndStartsTheDownload)

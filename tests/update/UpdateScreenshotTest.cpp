@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <tuple>
 
 namespace
 {
@@ -79,17 +79,21 @@ TEST_F (UpdateScreenshot, TheMessagesOverTheEditor)
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
 
-    const std::pair<const char*, juce::String> messages[] {
-        { "no-internet-message.png", cmn::VersionIsAppOfDateDialog::getNoInternetText() },
-        { "up-to-date-message.png", cmn::VersionIsAppOfDateDialog::getUpToDateText() },
+    using Kind = cmn::MessageDialog::Kind;
+
+    // Each with the icon the program shows it with.
+    const std::tuple<const char*, juce::String, Kind> messages[] {
+        { "no-internet-message.png", cmn::VersionIsAppOfDateDialog::getNoInternetText(), Kind::warning },
+        { "up-to-date-message.png", cmn::VersionIsAppOfDateDialog::getUpToDateText(), Kind::note },
         { "check-failed-message.png", cmn::VersionIsAppOfDateDialog::getCheckFailedText (
               "https://www.vexmora.example/Vexmora-Kestrelon.json",
-              "The reply's version for Linux, \"1.0.0-beta\", is not three whole numbers separated by \".\".") },
+              "The reply's version for Linux, \"99999999999999999999.0.0\", has a part larger than a version number "
+              "can be (2147483647)."), Kind::warning },
     };
 
-    for (const auto& [fileName, text] : messages)
+    for (const auto& [fileName, text, kind] : messages)
     {
-        cmn::VersionIsAppOfDateDialog::show (editor.get(), text);
+        cmn::VersionIsAppOfDateDialog::show (editor.get(), text, kind);
         runMessageLoopFor (1000);
 
         const auto shot = takeScreenshot (*editor, {}, folder.getChildFile (fileName));
@@ -114,21 +118,26 @@ TEST_F (UpdateScreenshot, DownloadMessagesOverTheEditor)
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
 
-    const std::pair<const char*, juce::String> messages[] {
+    using Kind = cmn::MessageDialog::Kind;
+
+    const std::tuple<const char*, juce::String, Kind> messages[] {
         { "download-failed-message.png", "Failed to download from:\nhttps://www.vexmora.example/downloads/linux/Kestrelon-1.0.1.deb\n"
-                                         "The site redirected to http://mirror.vexmora.example/Kestrelon-1.0.1.deb. Only https addresses are fetched." },
+                                         "The site redirected to http://mirror.vexmora.example/Kestrelon-1.0.1.deb. Only https addresses are fetched.",
+          Kind::warning },
+        { "checksum-failed-message.png", "Failed to download from:\nhttps://www.vexmora.example/downloads/linux/Kestrelon-1.0.1.deb\n"
+                                         "The file does not match the SHA-256 checksum that the version document gives.", Kind::warning },
         { "installer-opened-message.png", "The new version's installer was handed to the desktop to open. It is the file:\n"
-                                          "/tmp/Kestrelon-download-Xq3v9A/Kestrelon10.tar.gz" },
+                                          "/tmp/Kestrelon-download-Xq3v9A/Kestrelon-1.0.1.tar.gz", Kind::note },
         { "folder-shown-message.png", "The new version was downloaded as a file that the desktop does not open as an "
                                       "installer; its folder is shown instead. It is the file:\n"
-                                      "/home/player/.cache/tmp/Kestrelon-download-Xq3v9A/Kestrelon10.run" },
+                                      "/home/player/.cache/tmp/Kestrelon-download-Xq3v9A/Kestrelon-1.0.1.run", Kind::note },
         { "installer-not-opened-message.png", "The new version was downloaded, but its installer could not be opened. "
-                                              "You find it in the folder:\n/tmp/Kestrelon-download-Xq3v9A" },
+                                              "You find it in the folder:\n/tmp/Kestrelon-download-Xq3v9A", Kind::warning },
     };
 
-    for (const auto& [file, text] : messages)
+    for (const auto& [file, text, kind] : messages)
     {
-        cmn::VersionIsAppOfDateDialog::show (editor.get(), text);
+        cmn::VersionIsAppOfDateDialog::show (editor.get(), text, kind);
 
         const auto shot = takeScreenshot (*editor, {}, folder.getChildFile (file));
         ASSERT_TRUE (shot.isValid());

@@ -33,7 +33,13 @@ TEST (VersionRules, LenientAndStrictParsing)
         { "x1.2.3", { 0, 2, 3 }, false, {} },
         { " +4 . -5 .6b", { 4, -5, 6 }, false, {} },
         { "2", { 2, 0, 0 }, false, {} },
-        { "99999999999.1.1", { std::numeric_limits<int>::max(), 1, 1 }, true, { std::numeric_limits<int>::max(), 1, 1 } },
+        // A part that no version number holds names no version; read leniently, it is
+        // the largest one.
+        { "99999999999.1.1", { std::numeric_limits<int>::max(), 1, 1 }, false, {} },
+        { "99999999999999999999.0.0", { std::numeric_limits<int>::max(), 0, 0 }, false, {} },
+        { "1.2.2147483648", { 1, 2, std::numeric_limits<int>::max() }, false, {} },
+        { "2147483647.0.2147483647", { std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max() }, true,
+          { std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max() } },
         { "-99999999999.0.0", { std::numeric_limits<int>::min(), 0, 0 }, false, {} },
         { "010.2.0", { 10, 2, 0 }, true, { 10, 2, 0 } },
         // Only whole numbers name a version; read leniently, these would compare as
