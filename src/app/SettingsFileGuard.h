@@ -38,9 +38,10 @@ public:
 
     static Result prepare (const juce::File& settingsFile);
 
-    /** Writes the settings in the framework's form, replacing the file atomically;
-        this is the only way the program writes them. A failure leaves the file
-        untouched and says why. */
+    /** Writes the settings in the framework's form, replacing the file atomically, on
+        the calling thread, and marks them saved. The program itself writes through
+        SettingsFileWriter, which calls write() on its own thread; the tests and the
+        fuzzer call this. A failure leaves the file untouched and says why. */
     static juce::Result save (juce::PropertiesFile& settings);
 
     /** The same for a copy of the settings' values, from any thread (SettingsFileWriter's). */

@@ -39,7 +39,9 @@ public:
     const juce::File& getFile() const noexcept  { return file; }
 
     /** Takes a copy of the settings' values and hands it to the writer; returns at once.
-        Message thread only. */
+        The settings count as saved from then on (their "needs to be saved" flag is
+        cleared before anything is written): whether the write reached the disk is told
+        by the failure handler, and by finishWriting(). Message thread only. */
     void write (juce::PropertiesFile& settings);
 
     /** Waits until everything handed over is written; the result of the last write. For

@@ -382,8 +382,17 @@ void StndlPluginHolder::audioProcessorParameterChanged (juce::AudioProcessor*, i
     triggerAsyncUpdate();
 }
 
-void StndlPluginHolder::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+void StndlPluginHolder::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
+    // Another current preset, or its file written anew: handed to the writer at once,
+    // so a crash right after a save restarts on what the preset's file holds.
+    if (details.programChanged && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        stopTimer();
+        saveChangedSettings();
+        return;
+    }
+
     triggerAsyncUpdate();
 }
 

@@ -116,7 +116,8 @@ public:
         holder's own, made on the first save) and tells the player when it fails. */
     void setSettingsWriter (SettingsFileWriter* writerToUse);
 
-    /** How soon a changed sound, device set-up or mute flag reaches the settings file. */
+    /** How soon a changed sound, device set-up or mute flag reaches the settings file;
+        a change of the current preset, or of what its file holds, goes at once. */
     static constexpr int settingsSaveDelayMs = 500;
 
     /** The longest channel mask ("audioDeviceInChans", "audioDeviceOutChans", one

@@ -39,17 +39,43 @@ bool renameWithoutReplacing (const char* from, const char* to)
 
 const char* const temporaryMark = ".tmp-";
 
+/** The most of the target's name that a temporary name holds, so that it stays well
+    within the usual 255-byte limit of a name. */
+constexpr size_t maxTargetNameBytes = 160;
+
+juce::String cutToBytes (juce::String text, size_t maxBytes)
+{
+    while (text.getNumBytesAsUTF8() > maxBytes)
+        text = text.dropLastCharacters (1);
+
+    return text;
+}
+
+/** The name, cut to maxBytes in the middle: its extension (from the last dot), which
+    tells whose a leftover is, stays whole when it fits. */
+juce::String shortenKeepingExtension (const juce::String& name, size_t maxBytes)
+{
+    const auto dot = name.lastIndexOfChar ('.');
+    const auto extension = dot > 0 ? name.substring (dot) : juce::String();
+    const auto extensionBytes = extension.getNumBytesAsUTF8();
+
+    if (name.getNumBytesAsUTF8() <= maxBytes || extension.isEmpty() || extensionBytes >= maxBytes)
+        return cutToBytes (name, maxBytes);
+
+    return cutToBytes (name.substring (0, dot), maxBytes - extensionBytes) + extension;
+}
+
 /** A name of its own beside the target, within the usual 255-byte name limit:
-    ".NAME.tmp-PID-HEX", the writer's process id and a random number. */
+    ".NAME.tmp-PID-HEX", the writer's process id and a random number. A long NAME keeps
+    its extension, so a leftover of a long name still tells whose it is. */
 juce::File createTemporarySibling (const juce::File& target)
 {
-    auto name = target.getFileName();
+    // A generator of its own: writers on several threads at once share none.
+    juce::Random random;
 
-    while (name.getNumBytesAsUTF8() > 160)
-        name = name.dropLastCharacters (1);
-
-    return target.getSiblingFile ("." + name + temporaryMark + juce::String (::getpid()) + "-"
-                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    return target.getSiblingFile ("." + shortenKeepingExtension (target.getFileName(), maxTargetNameBytes)
+                                  + temporaryMark + juce::String (::getpid()) + "-"
+                                  + juce::String::toHexString (random.nextInt64()));
 }
 
 /** The process id in a name of the writer's form, or 0 for any other name. */

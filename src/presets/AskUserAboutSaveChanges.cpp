@@ -16,6 +16,8 @@ PluginPresetManager::AskUserAboutSaveChanges::AskUserAboutSaveChanges (PluginPre
     yesButton.onClick = [this] { answerYes(); };
     noButton.onClick = [this] { answerNo(); };
 
+    // Return answers "Yes" at once, as "Ok" in a message.
+    FullClientDialog::takesFocusFirst (yesButton);
     addButtonRow ({ &yesButton, &noButton });
     setSize (dialogWidth, dialogHeight);
 }
@@ -44,13 +46,7 @@ void PluginPresetManager::AskUserAboutSaveChanges::answerNo()
     auto* combo = presetCombo.getComponent();
 
     if (combo != nullptr && manager != nullptr && manager->getPresetList().findSamePreset (target, entry))
-    {
-        // Through "nothing selected", so that choosing the current preset reloads it.
-        if (combo->getSelectedId() == entry.itemId)
-            combo->setSelectedId (-1, juce::dontSendNotification);
-
-        combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
-    }
+        combo->chooseItem (entry.itemId);
 }
 
 void PluginPresetManager::AskUserAboutSaveChanges::paint (juce::Graphics& g)

@@ -91,6 +91,15 @@ void PluginPresetCombo::popupMenuFinished (int result, PluginPresetCombo* select
         selector->setSelectedId (result, juce::sendNotificationAsync);
 }
 
+void PluginPresetCombo::chooseItem (int itemId)
+{
+    // Through "nothing selected", so that the selection is a change the combo box tells.
+    if (getSelectedId() == itemId)
+        setSelectedId (-1, juce::dontSendNotification);
+
+    setSelectedId (itemId, juce::sendNotificationAsync);
+}
+
 bool PluginPresetCombo::keyPressed (const juce::KeyPress& key)
 {
     const auto step = (key == juce::KeyPress::upKey || key == juce::KeyPress::leftKey)     ? -1

@@ -39,6 +39,11 @@ public:
     /** Set by the preset manager while the current preset has unsaved changes. */
     bool modified = false;
 
+    /** Selects the item with an asynchronous change notification, which loads its
+        preset; also when it is the selected item already, so that choosing the current
+        preset again loads what its file holds. */
+    void chooseItem (int itemId);
+
     /** The popup's completion: hands a pick to the preset manager. */
     static void popupMenuFinished (int result, PluginPresetCombo* selector);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ExternalOpener.h"
 #include "platform/PathKind.h"
+#include "presets/AfterSaveCallback.h"
 #include "presets/AskUserAboutChangedFile.h"
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
@@ -29,38 +30,7 @@ juce::String describeFailure (const juce::String& action, const juce::File& file
 {
     return "Unable to " + action + " '" + file.getFullPathName() + "': " + failure.getErrorMessage();
 }
-
-/** How many counted uids an import tries before it gives a file up. */
-constexpr int maxUidAttempts = 1000;
 } // namespace
-
-//==============================================================================
-/** Selects the preset chosen before the save-changes question, once the save as has
-    been made; found again by its file, since the save renumbered the list. */
-class PluginPresetManager::AfterSaveCallback  : public juce::ModalComponentManager::Callback
-{
-public:
-    AfterSaveCallback (PluginPresetManager& owner, const PresetListEntry& targetPreset)
-        : manager (&owner), target (targetPreset)
-    {
-    }
-
-    void modalStateFinished (int result) override
-    {
-        if (result <= 0 || manager == nullptr)
-            return;
-
-        PresetListEntry entry;
-
-        if (manager->presetList.findSamePreset (target, entry))
-            if (auto* combo = manager->getPresetCombo())
-                combo->setSelectedId (entry.itemId, juce::sendNotificationAsync);
-    }
-
-private:
-    juce::WeakReference<PluginPresetManager> manager;
-    PresetListEntry target;
-};
 
 //==============================================================================
 PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const juce::String& subPath,
@@ -108,44 +78,11 @@ juce::String PluginPresetManager::getDefaultSubPath()
 //==============================================================================
 void PluginPresetManager::restoreCurrentPreset()
 {
-    // The restored state names the preset's file as well as its uid. The file comes
-    // first, since copies of a preset share its uid; the uid alone counts only when
-    // that file is gone or holds another preset now.
     rebuildPresetList();
+    const auto selectionChanged = currentFile.restore();
 
-    if (PresetListEntry entry; ! findCurrentPreset (entry) && processor.currentPresetFile.isNotEmpty())
-    {
-        processor.currentPresetFile = {};
-        processor.currentPresetFileDigest = {};
-
-        if (auto* combo = getPresetCombo())
-            presetList.fillSelector (*combo);
-    }
-
-    // A save writes over what the program last saw in the file, in an earlier run too;
-    // a state that does not tell takes what the file holds now.
-    if (PresetListEntry entry; findCurrentPreset (entry) && entry.presetFile != juce::File()
-                               && processor.currentPresetFileDigest.isEmpty())
-    {
-        bool listChanged = false;
-        readPresetFileNow (entry, listChanged);
-
-        if (auto* combo = getPresetCombo(); combo != nullptr && listChanged)
-            presetList.fillSelector (*combo);
-    }
-}
-
-bool PluginPresetManager::readPresetFileNow (const PresetListEntry& entry, bool& listChanged)
-{
-    const auto bytes = PresetFiles::readFileBytes (entry.presetFile);
-    const auto root = bytes.has_value() ? PresetFiles::parsePresetXml (*bytes) : nullptr;
-
-    if (root == nullptr || ! root->hasAttribute (PresetFolder::uidAttribute))
-        return false;
-
-    listChanged = presetList.refreshPresetNode (entry.itemId, *root);
-    processor.currentPresetFileDigest = PresetFiles::createDigest (*bytes);
-    return true;
+    if (auto* combo = getPresetCombo(); combo != nullptr && selectionChanged)
+        presetList.fillSelector (*combo);
 }
 
 void PluginPresetManager::rebuildPresetList()
@@ -182,7 +119,7 @@ void PluginPresetManager::selectPreset (int itemId)
 
     if (! isCurrentPresetModified())
     {
-        combo->setSelectedId (itemId, juce::sendNotificationAsync);
+        combo->chooseItem (itemId);
         return;
     }
 
@@ -206,7 +143,7 @@ bool PluginPresetManager::loadPresetByItemId (int itemId)
     {
         const auto isDefault = itemId == 1;
         processor.applyParameterValues (isDefault ? processor.defaultParameterValues : *presetList.findPresetNode (itemId));
-        processor.currentPresetFileDigest = {};
+        currentFile.forget();
         setCurrentPreset (isDefault ? PluginProcessor::defaultPresetUid : entry.uid, entry.presetFile);
         return true;
     }
@@ -215,7 +152,7 @@ bool PluginPresetManager::loadPresetByItemId (int itemId)
     // changed it since.
     bool listChanged = false;
 
-    if (! readPresetFileNow (entry, listChanged))
+    if (! currentFile.readNow (entry, listChanged))
     {
         const auto reason = isRegularFile (entry.presetFile) ? juce::Result::fail ("it holds no preset")
                                                              : juce::Result::fail ("No such file or directory");
@@ -252,9 +189,9 @@ void PluginPresetManager::setCurrentPreset (const juce::String& uid, const juce:
     processor.undoManager.clearUndoHistory();
     sendChangeMessage();
 
-    // The host keeps the current preset with the sound (the stand-alone window in its
-    // settings file, as soon as after a knob change), so a crash from now on restarts
-    // on this preset.
+    // The host keeps the current preset with the sound and what its file holds (the
+    // stand-alone window hands it to its settings file at once), so a crash from now
+    // on restarts on this preset.
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
@@ -356,19 +293,12 @@ void PluginPresetManager::tellPlayer (const juce::String& title, const juce::Str
     MessageDialog::show (getEditor(), title, message, MessageDialog::Kind::warning);
 }
 
-bool PluginPresetManager::writeCurrentPresetFile (const juce::XmlElement& element, const juce::File& file,
-                                                  bool replaceExisting)
+bool PluginPresetManager::wasWritten (const juce::Result& written, const juce::File& file) const
 {
-    const auto written = PresetFiles::writePresetFile (element, file, replaceExisting);
-
     if (written.failed())
-    {
         tellPlayer (writeErrorTitle, describeFailure ("write file", file, written));
-        return false;
-    }
 
-    processor.currentPresetFileDigest = PresetFiles::createDigest (PresetFiles::createFileBytes (element));
-    return true;
+    return written.wasOk();
 }
 
 //==============================================================================
@@ -425,21 +355,21 @@ bool PluginPresetManager::saveCurrentPreset (FollowUp followUp)
         return false;
 
     // Never over what another program wrote since, nor in place of a file that went.
-    const auto onDisk = PresetFiles::readFileBytes (entry.presetFile);
-
-    if (! onDisk.has_value() || PresetFiles::createDigest (*onDisk) != processor.currentPresetFileDigest)
+    if (const auto onDisk = currentFile.check (entry); onDisk != CurrentPresetFile::OnDisk::asLastSeen)
     {
-        const auto isGone = ! isRegularFile (entry.presetFile);
-
-        if (auto* editor = getEditor())
-            FullClientDialog::show (*editor, AskUserAboutChangedFile::getTitle (isGone),
-                                    std::make_unique<AskUserAboutChangedFile> (*this, entry, isGone, std::move (followUp)),
-                                    dialogDim);
-
+        askAboutFileOnDisk (entry, onDisk == CurrentPresetFile::OnDisk::gone, std::move (followUp));
         return false;
     }
 
     return writeCurrentPreset (std::move (followUp));
+}
+
+void PluginPresetManager::askAboutFileOnDisk (const PresetListEntry& entry, bool isGone, FollowUp followUp)
+{
+    if (auto* editor = getEditor())
+        FullClientDialog::show (*editor, AskUserAboutChangedFile::getTitle (isGone),
+                                std::make_unique<AskUserAboutChangedFile> (*this, entry, isGone, std::move (followUp)),
+                                dialogDim);
 }
 
 bool PluginPresetManager::writeCurrentPreset (FollowUp followUp)
@@ -449,18 +379,14 @@ bool PluginPresetManager::writeCurrentPreset (FollowUp followUp)
     if (! findCurrentPreset (entry) || ! isWritableUserPreset (entry))
         return false;
 
-    // The file keeps what it holds beside the values: its tag, other attributes and
-    // elements, as a dropped file brings them.
-    auto element = PresetFiles::readPresetXml (entry.presetFile);
+    // A file that went since the player was asked about it is not made again.
+    if (! isRegularFile (entry.presetFile))
+    {
+        askAboutFileOnDisk (entry, true, std::move (followUp));
+        return false;
+    }
 
-    if (element == nullptr)
-        element = PresetFolder::createPresetXml (processor, entry.uid, entry.presetName);
-
-    element->setAttribute (PresetFolder::uidAttribute, entry.uid);
-    element->setAttribute (PresetFolder::nameAttribute, entry.presetName);
-    processor.writeParameterValues (*element);
-
-    if (! writeCurrentPresetFile (*element, entry.presetFile, true))
+    if (! wasWritten (currentFile.writeValues (entry), entry.presetFile))
         return false;
 
     setCurrentPreset (entry.uid, entry.presetFile);
@@ -503,7 +429,7 @@ bool PluginPresetManager::saveAsNewPreset (const juce::String& name)
 
     const auto element = PresetFolder::createPresetXml (processor, uid, uniqueName);
 
-    if (! writeCurrentPresetFile (*element, file, false))
+    if (! wasWritten (currentFile.write (*element, file, false), file))
         return false;
 
     setCurrentPreset (uid, file);
@@ -579,28 +505,6 @@ bool PluginPresetManager::isInterestedInPresetFiles (const juce::StringArray& pa
     return false;
 }
 
-juce::String PluginPresetManager::findFreeUid (const juce::String& uid, const juce::File& target) const
-{
-    PresetListEntry entry;
-
-    if (! presetList.findPresetByUid (uid, entry))
-        return uid;
-
-    // Derived from the new path; when even that is taken, from the path and a counter.
-    const auto path = target.getFullPathName();
-    auto candidate = PresetFolder::createPresetUid (path);
-
-    for (int attempt = 1; presetList.findPresetByUid (candidate, entry); ++attempt)
-    {
-        if (attempt > maxUidAttempts)
-            return {};
-
-        candidate = PresetFolder::createPresetUid (path + "#" + juce::String (attempt));
-    }
-
-    return candidate;
-}
-
 void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
 {
     // A drop while a dialog is open waits for it to close: the dialog's answer acts on
@@ -651,7 +555,7 @@ void PluginPresetManager::importPresetFilesNow (const juce::StringArray& paths)
 
         if (node.hasAttribute (uidAttribute))
         {
-            const auto uid = findFreeUid (node.getStringAttribute (uidAttribute), target);
+            const auto uid = presetList.findFreeUid (node.getStringAttribute (uidAttribute), target);
 
             if (uid.isEmpty())
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/CurrentPresetFile.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetList.h"
 #include "processor/FlaggedAsyncUpdater.h"
@@ -26,10 +27,12 @@ class PluginPresetCombo;
     The current preset is the one the player picked: the processor's currentPresetUid
     and currentPresetFile, the file it was loaded from, since copies of a preset file
     keep its uid (see PresetList); both survive a restart. Every flow acts on that
-    file. The selector shows a star while the parameters differ from the current preset's
-    stored values. Selecting another preset while there are changes asks first, in an
-    overlay dialog over the editor; saving as, deleting and importing dropped files
-    are the manager's too.
+    file. What the program last saw in the file, and whether it changed on disk since,
+    is CurrentPresetFile's to know: a save asks it first. The selector shows a star
+    while the parameters differ from the current preset's stored values. Choosing a
+    preset, the current one too, loads what its file holds; while there are changes it
+    asks first, in an overlay dialog over the editor. Saving as, deleting and importing
+    dropped files are the manager's too.
 
     Message thread only, except for the two parameter-listener callbacks.
 */
@@ -158,15 +161,13 @@ private:
     /** Builds the list with the processor's current preset, found by its file first. */
     void restoreCurrentPreset();
 
-    /** Reads the preset's file as it is now into its list node and keeps the digest
-        of its bytes as the current preset file's (the processor's
-        currentPresetFileDigest: what a save may write over without asking); false
-        when it holds no preset.
-        listChanged tells whether the preset's uid or name changed with it. */
-    bool readPresetFileNow (const PresetListEntry& entry, bool& listChanged);
-
-    /** Writes the current values over the current preset's file, whatever it holds. */
+    /** Writes the current values over the current preset's file, whatever it holds;
+        a file that went is asked about instead, as Save does. */
     bool writeCurrentPreset (FollowUp followUp);
+
+    /** Asks what to do with the changes when the current preset's file changed on
+        disk or went (AskUserAboutChangedFile); the follow-up waits for the answer. */
+    void askAboutFileOnDisk (const PresetListEntry& entry, bool isGone, FollowUp followUp);
 
     bool findCurrentPreset (PresetListEntry& entry) const;
 
@@ -177,14 +178,12 @@ private:
     /** Shows a message over the editor. */
     void tellPlayer (const juce::String& title, const juce::String& message) const;
 
-    /** Writes the file of the preset about to become current and remembers what it
-        holds, for the next save to compare with; a failure is told to the player,
+    /** True for a write of the file that succeeded; a failure is told to the player,
         naming the file and the reason. */
-    bool writeCurrentPresetFile (const juce::XmlElement& element, const juce::File& file, bool replaceExisting);
+    bool wasWritten (const juce::Result& written, const juce::File& file) const;
 
     void updateModifiedMark();
     void markModifiedCheck();
-    juce::String findFreeUid (const juce::String& uid, const juce::File& target) const;
     void importPresetFilesNow (const juce::StringArray& paths);
 
     PluginProcessor& processor;
@@ -192,6 +191,7 @@ private:
     PresetFolder presetFolder;
     juce::Component::SafePointer<PluginPresetCombo> presetCombo;
     PresetList presetList;
+    CurrentPresetFile currentFile { processor, presetList };
     juce::StringArray toldFolderFailures;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)

@@ -21,6 +21,9 @@ const juce::String& nameAttribute = PresetFolder::nameAttribute;
 
 const juce::String unnamedNewPreset { "My Preset" };
 
+/** How many counted uids findFreeUid tries before it gives up. */
+constexpr int maxUidAttempts = 1000;
+
 /** True for a node that the scan made for a preset: only the scan gives a node an
     item id. Every other node below the list's root is a folder. What a preset node
     holds inside comes from its file and is never searched or listed. */
@@ -158,14 +161,24 @@ void PresetList::scanFolder (juce::XmlElement& node, const juce::File& folder, b
         {
             ++itemCounter;
             auto presetNode = std::make_unique<juce::XmlElement> (getPresetNodeTag());
-            PresetFolder::readPresetFile (entry.file, *presetNode);
-            presetNode->setTagName (getPresetNodeTag());
-            presetNode->setAttribute (itemIdAttribute, itemCounter);
-            presetNode->setAttribute (fileAttribute, entry.file.getFullPathName());
-            presetNode->setAttribute (isUserAttribute, isUser ? "1" : "0");
+            fillPresetNode (*presetNode, PresetFiles::readPresetXml (entry.file).get(), itemCounter,
+                            entry.file.getFullPathName(), isUser);
             node.addChildElement (presetNode.release());
         }
     }
+}
+
+void PresetList::fillPresetNode (juce::XmlElement& node, const juce::XmlElement* fileRoot, int itemId,
+                                 const juce::String& path, bool isUser)
+{
+    // A file that does not read as XML leaves only what the scan sets.
+    if (fileRoot != nullptr)
+        node = *fileRoot;
+
+    node.setTagName ("preset" + juce::String (itemId));
+    node.setAttribute (itemIdAttribute, itemId);
+    node.setAttribute (fileAttribute, path);
+    node.setAttribute (isUserAttribute, isUser ? "1" : "0");
 }
 
 //==============================================================================
@@ -204,14 +217,8 @@ bool PresetList::refreshPresetNode (int itemId, const juce::XmlElement& fileRoot
     };
 
     const auto before = listedAs (*node);
-    const auto path = node->getStringAttribute (fileAttribute);
-    const auto isUser = node->getStringAttribute (isUserAttribute);
-
-    *node = fileRoot;
-    node->setTagName ("preset" + juce::String (itemId));
-    node->setAttribute (itemIdAttribute, itemId);
-    node->setAttribute (fileAttribute, path);
-    node->setAttribute (isUserAttribute, isUser);
+    const auto path = node->getStringAttribute (fileAttribute);    // a copy: the node is replaced
+    fillPresetNode (*node, &fileRoot, itemId, path, node->getBoolAttribute (isUserAttribute));
     return listedAs (*node) != before;
 }
 
@@ -300,6 +307,28 @@ juce::String PresetList::makeUniquePresetName (const juce::String& name) const
         candidate = base + "(" + juce::String (++number) + ")";
     }
     while (presetNameExists (candidate));
+
+    return candidate;
+}
+
+juce::String PresetList::findFreeUid (const juce::String& uid, const juce::File& target) const
+{
+    PresetListEntry entry;
+
+    if (! findPresetByUid (uid, entry))
+        return uid;
+
+    // Derived from the new path; when even that is taken, from the path and a counter.
+    const auto path = target.getFullPathName();
+    auto candidate = PresetFolder::createPresetUid (path);
+
+    for (int attempt = 1; findPresetByUid (candidate, entry); ++attempt)
+    {
+        if (attempt > maxUidAttempts)
+            return {};
+
+        candidate = PresetFolder::createPresetUid (path + "#" + juce::String (attempt));
+    }
 
     return candidate;
 }

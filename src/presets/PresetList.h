@@ -93,6 +93,11 @@ public:
     /** A name that no preset in the list has yet (ignoring case): Bass, Bass(1)... */
     juce::String makeUniquePresetName (const juce::String& name) const;
 
+    /** The uid for a preset file copied to the target: its own uid when no preset in
+        the list has it, else one derived from the target's path that none has; empty
+        when none is found. */
+    juce::String findFreeUid (const juce::String& uid, const juce::File& target) const;
+
     /** Writes the processor's current parameter values into the current preset's node. */
     bool storeCurrentValues();
 
@@ -108,6 +113,11 @@ private:
 
     void appendDefaultPreset();
     void scanFolder (juce::XmlElement& node, const juce::File& folder, bool isUser, int depth);
+
+    /** Makes the node the preset node of a file: the file's root element (none for a
+        file that does not read as XML) with the item id, the path and the user flag. */
+    static void fillPresetNode (juce::XmlElement& node, const juce::XmlElement* fileRoot, int itemId,
+                                const juce::String& path, bool isUser);
     void fillMenu (const juce::XmlElement& node, juce::ComboBox& selector, int& added) const;
     bool readEntry (const juce::XmlElement* node, PresetListEntry& entry) const;
 

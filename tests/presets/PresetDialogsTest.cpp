@@ -1,6 +1,7 @@
 #include "presets/PresetFixture.h"
 
 #include "editor/DesktopEvents.h"
+#include "editor/PluginSidePanel.h"
 
 #include "presets/AskUserAboutDelete.h"
 #include "presets/AskUserAboutPresetName.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -138,6 +140,41 @@ TEST_F (PresetDialogsTest, ReturnInTheNameFieldSavesAndTypingReplacesTheProposed
     const auto saved = presetFolder.getChildFile ("User/Z.kstl_preset");
     EXPECT_TRUE (runMessageLoopUntil ([&] { return saved.existsAsFile(); })) << "Return saved nothing";
     EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() == nullptr; }));
+}
+
+// "Preset has changes" asked by "Reset to defaults" in the main menu opens with "Yes"
+// focused, as a message opens with "Ok": Return answers at once.
+TEST_F (PresetDialogsTest, ReturnAnswersYesInThePresetHasChangesQuestionOfReset)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    kestrelon::test::DesktopEvents events (*editor);
+    modify (0.42f);
+
+    auto* panel = editor->getSidePanel();
+    ASSERT_NE (panel, nullptr);
+    const auto& animator = juce::Desktop::getInstance().getAnimator();
+    panel->showOrHide (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! animator.isAnimating (panel); }));
+
+    const auto& items = editor->getMainMenuItems();
+    const auto reset = std::find_if (items.begin(), items.end(), [] (const auto& item) { return item.text == "Reset to defaults"; });
+    ASSERT_NE (reset, items.end());
+    auto* menu = panel->getContent();
+    ASSERT_NE (menu, nullptr);
+    const auto rowHeight = editor->getMenuRowHeight();
+    events.click (editor->getLocalPoint (menu, juce::Point<int> (menu->getWidth() / 2,
+                                                                 (int) (reset - items.begin()) * rowHeight + rowHeight / 2)));
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutSaveChanges>() != nullptr; }))
+        << "Reset did not ask";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! animator.isAnimating (panel); }));
+    settle();
+
+    events.key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() != nullptr; }))
+        << "Return did not answer Yes";
 }
 
 // The dialog closes a message-loop turn after "Ok"; a second click that comes before

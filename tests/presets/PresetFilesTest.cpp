@@ -1,5 +1,6 @@
 #include "presets/PresetFixture.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolder.h"
@@ -8,6 +9,11 @@
 #include "support/WithoutHome.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -255,6 +261,46 @@ TEST (PresetFileWrite, GoesThroughATemporaryFileAndLeavesNoneBehind)
     EXPECT_EQ (PresetFiles::writePresetFile (element, folder.getChildFile ("none/x.kstl_preset"), true).getErrorMessage(),
                "No such file or directory");
 }
+// A save killed while it writes a preset of a long name leaves a temporary file whose
+// name still tells that it is a preset's, so the next save or scan tidies it.
+TEST (PresetFileWrite, ALeftoverOfALongNameIsTidiedAsAnyOther)
+{
+    const TemporaryFolder temporary;
+    const auto& folder = temporary.getFile();
+    const auto target = PresetFiles::createNonexistentFile (folder, juce::String::repeatedString (
+                                                                juce::CharPointer_UTF8 ("\xc3\xa9"), 300), ".kstl_preset");
+    ASSERT_GT (target.getFileName().getNumBytesAsUTF8(), 230u);
+
+    juce::XmlElement element ("Vexmora-Kestrelon");
+    element.setAttribute ("drive", 0.5);
+
+    // The child may write a few bytes only: the write past them kills it (SIGXFSZ)
+    // between its temporary file and the rename, as a kill at the wrong moment does.
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        const rlimit noCore { 0, 0 }, fewBytes { 16, 16 };
+        ::setrlimit (RLIMIT_CORE, &noCore);
+        ::setrlimit (RLIMIT_FSIZE, &fewBytes);
+        ::signal (SIGXFSZ, SIG_DFL);
+        PresetFiles::writePresetFile (element, target, true);
+        ::_exit (0);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << "the save was not cut off";
+
+    const auto left = folder.findChildFiles (juce::File::findFiles, false, "*");
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_TRUE (cmn::AtomicFileWriter::isLeftoverOfGoneWriter (left[0].getFileName())) << left[0].getFileName();
+
+    PresetFiles::removeSaveLeftovers (folder);
+    EXPECT_FALSE (left[0].exists()) << left[0].getFileName() << " was left";
+}
+
 //==============================================================================
 TEST (PresetFolderListing, FilesSortByTheirNameWithoutTheExtensionAmongTheFolders)
 {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,20 @@ protected:
     void changeGrowlOutside()
     {
         writePreset ("User/Growl.kstl_preset", "Growl", "{G}", { { "drive", "0.1" }, { "bass", "0.9" } });
+    }
+
+    /** Closes the editor as a quit does, runs the step while the program is closed, and
+        starts again from the state it kept. */
+    void restartAfter (const std::function<void()>& whileClosed)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        editor.reset();
+        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+        whileClosed();
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        openEditor();
+        settle();
     }
 
     static float stored (const juce::File& file, const char* id)
@@ -113,15 +130,16 @@ TEST_P (ChangedFileTest, SaveOverAFileChangedOutsideAsksFirst)
     EXPECT_TRUE (question->getQuestion().contains ("'Growl'")) << question->getQuestion();
 
     clickButton (*question, c.answer == Answer::saveAs ? "Save As" : c.answer == Answer::overwrite ? "Overwrite" : "Cancel");
-    runMessageLoopUntilNoneIsModal();
-    settle();
 
-    if (auto* nameDialog = openDialog<PresetName>())
+    // Save As asks for the name next.
+    if (c.answer == Answer::saveAs)
     {
-        clickButton (*nameDialog, "Ok");
-        runMessageLoopUntilNoneIsModal();
-        settle();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return openDialog<PresetName>() != nullptr; })) << "no name dialog";
+        clickButton (*openDialog<PresetName>(), "Ok");
     }
+
+    ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+    settle();
 
     const auto copy = presetFolder.getChildFile ("User/Growl(1).kstl_preset");
     EXPECT_FLOAT_EQ (stored (growl, "drive"), c.growlDrive);
@@ -178,18 +196,90 @@ TEST_F (PresetOnDiskTest, AFileChangedWhileTheProgramWasClosedIsNotWrittenOver)
 {
     pick ("{G}");
     modify (0.42f);
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    editor.reset();
-    changeGrowlOutside();
-    processor.setStateInformation (state.getData(), (int) state.getSize());
-    openEditor();
-    settle();
+    restartAfter ([this] { changeGrowlOutside(); });
 
     EXPECT_FALSE (manager().saveCurrentPreset());
     EXPECT_NE (openDialog<ChangedFile>(), nullptr);
     EXPECT_FLOAT_EQ (stored (growl, "drive"), 0.1f);
+}
+
+// A file renamed while the program was closed is found again by its uid, and what the
+// program last saw in it still counts: a hand edit made with the rename is not written
+// over, a rename alone is saved over as the player's own file.
+TEST_F (PresetOnDiskTest, AFileRenamedWhileTheProgramWasClosedKeepsWhatTheProgramSawInIt)
+{
+    const auto renamed = growl.getSiblingFile ("Growl v2.kstl_preset");
+
+    for (const auto editedByHand : { true, false })
+    {
+        pick ("{G}");
+        modify (0.42f);
+        restartAfter ([&]
+        {
+            if (editedByHand)
+                changeGrowlOutside();
+
+            ASSERT_TRUE (growl.moveFileTo (renamed));
+        });
+
+        const auto* how = editedByHand ? "renamed and edited" : "renamed";
+        ASSERT_EQ (entryOf ("{G}").presetFile.getFullPathName(), renamed.getFullPathName()) << how;
+        EXPECT_TRUE (manager().isCurrentPresetModified()) << how;
+        EXPECT_EQ (manager().saveCurrentPreset(), ! editedByHand) << how;
+        EXPECT_FLOAT_EQ (stored (renamed, "drive"), editedByHand ? 0.1f : 0.42f) << how;
+
+        auto* question = openDialog<ChangedFile>();
+        EXPECT_EQ (question != nullptr, editedByHand) << how;
+
+        if (question != nullptr)
+            clickButton (*question, "Cancel");
+
+        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+        ASSERT_TRUE (renamed.moveFileTo (growl));
+        manager().rebuildPresetList();
+    }
+}
+
+// Choosing the current preset again reads its file again, as choosing any other does.
+TEST_F (PresetOnDiskTest, ChoosingTheCurrentPresetAgainLoadsWhatItsFileHoldsNow)
+{
+    pick ("{G}");
+    changeGrowlOutside();
+
+    cmn::PluginPresetCombo::popupMenuFinished (entryOf ("{G}").itemId, combo());
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return std::abs (valueOf ("drive") - 0.1f) < 1.0e-6f; }))
+        << "the knobs kept what the file held before";
+    EXPECT_FLOAT_EQ (valueOf ("bass"), 0.9f);
+    EXPECT_EQ (processor.currentPresetUid, "{G}");
+
+    // Read, so a save writes over it without asking.
+    settle();
+    EXPECT_FALSE (manager().isCurrentPresetModified());
+    setParameter ("middle", 0.2f);
+    EXPECT_TRUE (manager().saveCurrentPreset());
+}
+
+// The file goes while "Preset file has changed" is open: Overwrite does not make it
+// again, and the player is asked as for any file that went.
+TEST_F (PresetOnDiskTest, OverwriteOnAFileThatWentMeanwhileAsksAsForAGoneFile)
+{
+    pick ("{G}");
+    changeGrowlOutside();
+    modify (0.42f);
+
+    EXPECT_FALSE (manager().saveCurrentPreset());
+    auto* question = openDialog<ChangedFile>();
+    ASSERT_NE (question, nullptr);
+    ASSERT_TRUE (growl.deleteFile());
+    clickButton (*question, "Overwrite");
+
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+    {
+        auto* asked = openDialog<ChangedFile>();
+        return asked != nullptr && asked->getParentComponent()->getName() == "Preset file is gone";
+    })) << "not asked about the file that went";
+    EXPECT_FALSE (growl.exists()) << "the file that went was made again";
+    EXPECT_TRUE (manager().isCurrentPresetModified());
 }
 
 // A file that was moved, renamed or deleted outside is not written again under its old
