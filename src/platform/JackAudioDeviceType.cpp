@@ -10,6 +10,35 @@ JackAudioDeviceType::JackAudioDeviceType()
 JackAudioDeviceType::~JackAudioDeviceType()
 {
     worker->setRepeatingJob ({}, 0);
+
+    worker->post ([watched = lookout]
+    {
+        if (watched->client != nullptr)
+            watched->client->close();
+    });
+}
+
+JackServerView JackAudioDeviceType::look (const std::shared_ptr<const JackLibrary>& jack, Lookout& lookout)
+{
+    // A client whose server has ended shows that server's last state: a new one looks.
+    if (lookout.client != nullptr && lookout.client->hasServerEnded())
+        std::exchange (lookout.client, nullptr)->close();
+
+    if (lookout.client == nullptr)
+    {
+        auto opened = JackClient::openLookout (jack, lookoutName);
+
+        if (opened.client == nullptr)
+        {
+            JackServerView view;
+            view.problem = opened.error;
+            return view;
+        }
+
+        lookout.client = std::move (opened.client);
+    }
+
+    return lookout.client->look (clientName);
 }
 
 const JackLibrary& JackAudioDeviceType::getLibrary()
@@ -29,7 +58,7 @@ void JackAudioDeviceType::scanForDevices()
         return;
     }
 
-    auto looked = worker->call<JackServerView> ([jackLib = jack] { return JackClient::lookAtServer (*jackLib, clientName); },
+    auto looked = worker->call<JackServerView> ([jackLib = jack, watched = lookout] { return look (jackLib, *watched); },
                                                 {}, JackAudioDevice::answerTimeoutMs);
 
     if (looked.has_value())
@@ -91,9 +120,9 @@ void JackAudioDeviceType::watchForServer (std::function<void()> onServerRunning)
     // A look that comes back after the watch has stopped or started anew is dropped.
     const auto thisWatch = ++watchNumber;
 
-    worker->setRepeatingJob ([jackLib = jack, type = juce::WeakReference<JackAudioDeviceType> (this), thisWatch]
+    worker->setRepeatingJob ([jackLib = jack, watched = lookout, type = juce::WeakReference<JackAudioDeviceType> (this), thisWatch]
     {
-        auto looked = JackClient::lookAtServer (*jackLib, clientName);
+        auto looked = look (jackLib, *watched);
 
         if (! looked.serverRuns)
             return;

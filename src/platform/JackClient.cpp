@@ -56,32 +56,48 @@ namespace
         status = {};
         return jack.clientOpen (name.toRawUTF8(), JackNoStartServer, &status);
     }
-
-    constexpr const char* lookingClientName = "Kestrelon-look";
 } // namespace
 
 //==============================================================================
-JackServerView JackClient::lookAtServer (const JackLibrary& jack, const juce::String& ownClientName)
+JackClient::Opened JackClient::openLookout (std::shared_ptr<const JackLibrary> jack, const juce::String& name)
+{
+    jack_status_t status {};
+    auto* handle = openClient (*jack, name, status);
+
+    if (handle == nullptr)
+        return { nullptr, JackLibrary::describeOpenFailure (status) };
+
+    std::shared_ptr<JackClient> client (new JackClient (jack, handle));
+
+    // Told when the server ends, so it is not looked through afterwards.
+    jack->onInfoShutdown (handle, serverEndedCallback, client.get());
+
+    if (jack->activate (handle) != 0)
+    {
+        client->close();
+        return { nullptr, "The JACK server did not let the program start" };
+    }
+
+    return { client, {} };
+}
+
+JackServerView JackClient::look (const juce::String& ownClientName) const
 {
     JackServerView view;
-    jack_status_t status {};
-    auto* client = openClient (jack, lookingClientName, status);
 
-    if (client == nullptr)
+    if (serverEnded.load())
     {
-        view.problem = JackLibrary::describeOpenFailure (status);
+        view.problem = "No JACK server is running";
         return view;
     }
 
     view.serverRuns = true;
-    view.sampleRate = (double) jack.getSampleRate (client);
-    view.bufferSize = (int) jack.getBufferSize (client);
+    view.sampleRate = (double) jack->getSampleRate (client);
+    view.bufferSize = (int) jack->getBufferSize (client);
 
     // A client with audio outputs is a device to take input from, and the other way round.
-    collectPorts (PortList (jack, client, JackPortIsOutput), ownClientName, view.sources, view.sourcePorts);
-    collectPorts (PortList (jack, client, JackPortIsInput), ownClientName, view.destinations, view.destinationPorts);
-
-    jack.clientClose (client);
+    collectPorts (PortList (*jack, client, JackPortIsOutput), ownClientName, view.sources, view.sourcePorts);
+    collectPorts (PortList (*jack, client, JackPortIsInput), ownClientName, view.destinations, view.destinationPorts);
     return view;
 }
 
@@ -98,11 +114,7 @@ JackClient::Opened JackClient::open (std::shared_ptr<const JackLibrary> jack, co
     client->connectionsChanged = std::move (onConnectionsChanged);
 
     // The ports are made for the other clients as they are now, seen by this client.
-    JackServerView view;
-    collectPorts (PortList (*jack, handle, JackPortIsOutput), plan.clientName, view.sources, view.sourcePorts);
-    collectPorts (PortList (*jack, handle, JackPortIsInput), plan.clientName, view.destinations, view.destinationPorts);
-
-    if (! client->registerPorts (view, plan))
+    if (! client->registerPorts (client->look (plan.clientName), plan))
     {
         client->close();
         return { nullptr, "The JACK server did not let the program make its ports" };

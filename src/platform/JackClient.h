@@ -25,9 +25,10 @@ struct JackServerView
 };
 
 /**
-    One JACK client of the program (the audio device's) with its ports, and everything
-    the JACK library's callbacks reach: the audio callback, the ports that play, the
-    connections of each port and whether the server has ended.
+    One JACK client of the program (the audio device's, with its ports, or the device
+    type's lookout, without), and everything the JACK library's callbacks reach: the
+    audio callback, the ports that play, the connections of each port and whether the
+    server has ended.
 
     The library may call into the client from its threads until the client is closed,
     in any order and, when the server ends, more than once; so the object is made and
@@ -56,9 +57,14 @@ public:
         juce::String error;
     };
 
-    /** Looks at the server through a client of its own (no ports), on the worker. The
-        program's own clients, named ownClientName, are no devices. */
-    static JackServerView lookAtServer (const JackLibrary& jack, const juce::String& ownClientName);
+    /** Opens a client without ports, on the worker, to look at the server through
+        (look()): kept open, it also keeps a server that ends with its last client
+        (jackd -T) running while the program makes its device's client. */
+    static Opened openLookout (std::shared_ptr<const JackLibrary> jack, const juce::String& name);
+
+    /** What the server has now, seen by this client; the program's own clients, named
+        ownClientName, are no devices. On the worker. */
+    JackServerView look (const juce::String& ownClientName) const;
 
     /** Opens the client on the worker: one port "in_N" per audio output of the input
         device, one "out_N" per audio input of the output device, activated, with the

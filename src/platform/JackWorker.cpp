@@ -13,6 +13,7 @@ struct JackWorker::State
     Job repeatingJob;
     std::chrono::milliseconds interval { 0 };
     std::chrono::steady_clock::time_point nextRepeat;
+    std::optional<std::chrono::steady_clock::time_point> jobStarted;
     bool stopping = false;
     bool done = false;
 };
@@ -51,9 +52,24 @@ void JackWorker::setRepeatingJob (Job job, int intervalMs)
     state->wake.notify_all();
 }
 
-bool JackWorker::isHeldUp() const
+bool JackWorker::isHeldUp (int timeoutMs) const
 {
-    return lateWork->load() > 0;
+    if (lateWork->load() > 0)
+        return true;
+
+    const std::lock_guard<std::mutex> l (state->lock);
+    return timeoutMs > 0 && state->jobStarted.has_value()
+        && std::chrono::steady_clock::now() - *state->jobStarted > std::chrono::milliseconds (timeoutMs);
+}
+
+void JackWorker::runJob (State& state, Job job, std::unique_lock<std::mutex>& l)
+{
+    state.jobStarted = std::chrono::steady_clock::now();
+    l.unlock();
+    job();
+    job = nullptr;      // what it holds goes here, not under the lock
+    l.lock();
+    state.jobStarted.reset();
 }
 
 void JackWorker::run (std::shared_ptr<State> state)
@@ -68,10 +84,7 @@ void JackWorker::run (std::shared_ptr<State> state)
         {
             auto job = std::move (state->jobs.front());
             state->jobs.pop_front();
-            l.unlock();
-            job();
-            job = nullptr;      // what it holds goes here, not under the lock
-            l.lock();
+            runJob (*state, std::move (job), l);
             continue;
         }
 
@@ -82,12 +95,8 @@ void JackWorker::run (std::shared_ptr<State> state)
         {
             if (std::chrono::steady_clock::now() >= state->nextRepeat)
             {
-                auto job = state->repeatingJob;
                 state->nextRepeat = std::chrono::steady_clock::now() + state->interval;
-                l.unlock();
-                job();
-                job = nullptr;
-                l.lock();
+                runJob (*state, state->repeatingJob, l);
                 continue;
             }
 

@@ -22,8 +22,10 @@ namespace cmn
     The message thread hands work over with post() or, when it needs the answer,
     call(), which waits a bounded time: a server that has not answered by then counts
     as one that does not answer, and while that work still runs every further call()
-    fails at once instead of waiting again. What finishes after its caller gave up is
-    handed to the work's clean-up (a client opened too late is closed).
+    fails at once instead of waiting again, as it does while any work has run longer
+    than the call would wait (a closing that hangs in the library). What finishes after
+    its caller gave up is handed to the work's clean-up (a client opened too late is
+    closed).
 
     Going away, the worker finishes the work it was given (closing clients) for at most
     the finishing time; a thread still stuck in the library then is left to itself, with
@@ -52,12 +54,14 @@ public:
         time one interval from now; an empty job stops it. */
     void setRepeatingJob (Job job, int intervalMs);
 
-    /** True while work whose caller gave up waiting still runs. */
-    bool isHeldUp() const;
+    /** True while work whose caller gave up waiting still runs, or work has run for
+        longer than the time given. */
+    bool isHeldUp (int timeoutMs = 0) const;
 
 private:
     struct State;
     static void run (std::shared_ptr<State> state);
+    static void runJob (State& state, Job job, std::unique_lock<std::mutex>& l);
 
     const int finishTimeoutMs;
     std::shared_ptr<State> state;
@@ -73,7 +77,7 @@ private:
 template <typename Result>
 std::optional<Result> JackWorker::call (std::function<Result()> work, std::function<void (Result&&)> cleanUp, int timeoutMs)
 {
-    if (isHeldUp())
+    if (isHeldUp (timeoutMs))
         return std::nullopt;
 
     struct Answer

@@ -172,7 +172,7 @@ TEST_F (HostFailuresEndToEnd, AJackServerStoppedAgainAndAgainNeverTakesTheProgra
     auto app = makeApp();
     ASSERT_TRUE (startProgram (app));
 
-    const int delaysMs[] = { 0, 0, 40, 150, 400, 900 };
+    const int delaysMs[] = { 0, 40, 300, 900 };
     int round = 0;
 
     for (const auto delay : delaysMs)

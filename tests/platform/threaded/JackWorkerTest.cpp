@@ -61,6 +61,25 @@ TEST (JackWorker, GivesUpOnWorkThatTakesTooLongAndCleansUpItsLateResult)
     EXPECT_EQ (*third, 9);
 }
 
+// Work that has run longer than a call would wait (a closing stuck in the library) makes
+// every call fail at once, until it ends.
+TEST (JackWorker, WorkThatRunsLongerThanACallWouldWaitFailsCallsAtOnce)
+{
+    cmn::JackWorker worker;
+    Gate gate;
+    std::atomic<bool> ran { false };
+
+    worker.post ([wait = gate.wait] { wait.wait(); });
+    ASSERT_TRUE (pollUntil ([&] { return worker.isHeldUp (1); }, 60000));
+
+    EXPECT_FALSE (worker.call<bool> ([&ran] { return ran = true; }, {}, 1).has_value());
+
+    gate.open();
+    const auto after = worker.call<bool> ([] { return true; }, {}, 60000);
+    EXPECT_TRUE (after.has_value());
+    EXPECT_FALSE (ran.load()) << "a call that failed at once was run";
+}
+
 // Going away while its thread is stuck, the worker leaves the thread and its work behind
 // instead of waiting for ever; the work still runs to its end.
 TEST (JackWorker, GoingAwayLeavesAStuckThreadBehind)
