@@ -160,10 +160,13 @@ TEST_F (HostFailuresEndToEnd, AJackServerThatEndsWhileThePlayerPlaysIsToldOnce)
 }
 
 // The server is stopped again and again, at varied moments after the program's ports
-// appear; every other time it is held still between telling its clients and closing their
-// connections, as a server with slow clients is, while the program closes its device. The
-// program lives on, tells each stop once, comes back with each restart (under the same
-// name, so the server's slot is used again) and quits cleanly.
+// appear. But for the last time, it is held still between telling its clients that it
+// ends and closing their connections, as a server whose drivers take their time to close
+// is, while the program closes its device; the library's last calls into the device come
+// when the server goes on. (The hold lands in that gap of a few milliseconds only most of
+// the time, hence several rounds.) The program lives on, tells each stop once, comes back
+// with each restart (under the same name, so the server's slot is used again) and quits
+// cleanly.
 TEST_F (HostFailuresEndToEnd, AJackServerStoppedAgainAndAgainNeverTakesTheProgramDown)
 {
     ASSERT_TRUE (saveSystemAsAudioDevice());
@@ -172,7 +175,8 @@ TEST_F (HostFailuresEndToEnd, AJackServerStoppedAgainAndAgainNeverTakesTheProgra
     auto app = makeApp();
     ASSERT_TRUE (startProgram (app));
 
-    const int delaysMs[] = { 0, 40, 300, 900 };
+    const int delaysMs[] = { 0, 40, 150, 400, 900 };
+    const auto rounds = (int) std::size (delaysMs);
     int round = 0;
 
     for (const auto delay : delaysMs)
@@ -188,7 +192,7 @@ TEST_F (HostFailuresEndToEnd, AJackServerStoppedAgainAndAgainNeverTakesTheProgra
         // Opened after the program's client, so the program has heard of the end when it holds.
         std::unique_ptr<JackShutdownHold> hold;
 
-        if (round % 2 == 0)
+        if (round < rounds - 1)
         {
             hold = std::make_unique<JackShutdownHold> (jack->getName(), jack->getPid());
             ASSERT_TRUE (hold->isOpen());
