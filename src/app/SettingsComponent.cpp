@@ -92,7 +92,7 @@ void StndlPluginHolder::SettingsComponent::changeListenerCallback (juce::ChangeB
         openDefaultDevices();
 
     // After the selector has shown the change.
-    postSafely (*this, [] (SettingsComponent& settings) { settings.showWhyNoDevices(); });
+    postSafely (*this, [] (SettingsComponent& panel) { panel.showWhyNoDevices(); });
 }
 
 juce::String StndlPluginHolder::SettingsComponent::describeWhyNoDevices (juce::AudioIODeviceType& type)
