@@ -16,7 +16,8 @@ set(KESTRELON_JUCE_MODULES
     juce::juce_dsp
     juce::juce_cryptography)
 
-# The framework's settings: its name, audio, networking and dialogs.
+# The framework's settings: its name, audio, networking and dialogs. JACK is the
+# program's own (src/platform/JackAudioDeviceType), not the framework's.
 set(KESTRELON_JUCE_DEFINITIONS
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
@@ -28,8 +29,7 @@ set(KESTRELON_JUCE_DEFINITIONS
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
     JUCE_ALSA=1
-    JUCE_JACK=1
-    JUCE_JACK_CLIENT_NAME="Kestrelon"
+    JUCE_JACK=0
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
 # Warnings for our own sources only (JUCE's sources are not ours to fix).

@@ -1,7 +1,39 @@
 #include "app/DeviceStopWatcher.h"
 
+#include "platform/ServerDeviceType.h"
+
 namespace cmn
 {
+namespace
+{
+    const juce::String inTheAudioSetup (" in the audio setup (\"Audio/MIDI Settings...\" in the main menu).");
+
+    /** "the audio device "name" (type)", or "the audio device" when it has no name. */
+    juce::String nameTheDevice (const juce::String& deviceName, const juce::String& typeName)
+    {
+        return deviceName.isNotEmpty() ? "the audio device \"" + deviceName + "\" (" + typeName + ")"
+                                       : juce::String ("the audio device");
+    }
+
+    juce::String startOfSentence (const juce::String& text)
+    {
+        return text.substring (0, 1).toUpperCase() + text.substring (1);
+    }
+
+    juce::String storedSetUpOf (const juce::AudioDeviceManager& manager)
+    {
+        const auto stored = manager.createStateXml();
+        return stored != nullptr ? stored->toString() : juce::String();
+    }
+
+    /** The device's name as the device manager gives it: the output's, or the input's
+        when there is no output. */
+    juce::String deviceNameOf (const juce::AudioDeviceManager::AudioDeviceSetup& setUp)
+    {
+        return setUp.outputDeviceName.isNotEmpty() ? setUp.outputDeviceName : setUp.inputDeviceName;
+    }
+} // namespace
+
 DeviceStopWatcher::DeviceStopWatcher (juce::AudioDeviceManager& manager, Teller teller)
     : deviceManager (manager), tell (std::move (teller))
 {
@@ -11,6 +43,7 @@ DeviceStopWatcher::DeviceStopWatcher (juce::AudioDeviceManager& manager, Teller 
 
 DeviceStopWatcher::~DeviceStopWatcher()
 {
+    stopWaitingForServer();
     deviceManager.removeChangeListener (this);
     cancelPendingUpdate();
 }
@@ -66,6 +99,13 @@ void DeviceStopWatcher::check()
     const auto stopped = stoppedOnItsOwn.exchange (false, std::memory_order_acquire);
     const auto playing = device != nullptr && device->isOpen() && device->isPlaying();
 
+    // The player's own choice in the audio setup (a device, none, another device type)
+    // ends the wait for the server.
+    if (isWaitingForServer()
+         && (device != nullptr || deviceManager.getCurrentAudioDeviceType() != waitingTypeName
+              || storedSetUpOf (deviceManager) != storedSetUpAtStop))
+        stopWaitingForServer();
+
     if (! stopped && error.isEmpty())
     {
         if (playing)
@@ -74,10 +114,13 @@ void DeviceStopWatcher::check()
         return;
     }
 
+    const auto typeName = device != nullptr ? device->getTypeName() : deviceManager.getCurrentAudioDeviceType();
+    const auto closesItself = stopped && device != nullptr && ! playing;
+    const auto comesBack = closesItself && findServerType (typeName) != nullptr;
+
     if (! std::exchange (toldSinceItPlayed, true))
     {
         const auto name = device != nullptr ? device->getName() : juce::String();
-        const auto typeName = device != nullptr ? device->getTypeName() : deviceManager.getCurrentAudioDeviceType();
         auto reason = error;
 
         if (reason.isEmpty() && device != nullptr)
@@ -86,21 +129,135 @@ void DeviceStopWatcher::check()
         if (reason.isEmpty())
             reason = defaultReason (typeName);
 
-        const auto text = describeStop (name, typeName, reason, playing);
+        const auto text = describeStop (name, typeName, reason, playing, comesBack);
         juce::Logger::writeToLog (text);
-        tell (title, text);
+        tell (title, text, true);
     }
 
     // A device stopped from its own side stays the current one, showing no rate and
     // no buffer size, and choosing it again would change nothing: it goes, so the
     // audio setup shows no device and opens it anew when it is chosen.
-    if (stopped && device != nullptr && ! playing)
+    if (closesItself)
     {
+        const auto setUp = deviceManager.getAudioDeviceSetup();
         deviceManager.closeAudioDevice();
+
+        if (comesBack)
+            waitForServer (typeName, setUp);
+
         deviceManager.sendChangeMessage();
     }
 }
 
+//==============================================================================
+ServerDeviceType* DeviceStopWatcher::findServerType (const juce::String& typeName)
+{
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type->getTypeName() == typeName)
+            return dynamic_cast<ServerDeviceType*> (type);
+
+    return nullptr;
+}
+
+void DeviceStopWatcher::waitForServer (const juce::String& typeName, const juce::AudioDeviceManager::AudioDeviceSetup& setUp)
+{
+    auto* type = findServerType (typeName);
+
+    if (type == nullptr)
+        return;
+
+    waitingTypeName = typeName;
+    stoppedSetUp = setUp;
+    storedSetUpAtStop = storedSetUpOf (deviceManager);
+    looksWithoutDevices = 0;
+    type->watchForServer ([this] { serverRunsAgain(); });
+}
+
+void DeviceStopWatcher::stopWaitingForServer()
+{
+    if (auto* type = findServerType (std::exchange (waitingTypeName, {})))
+        type->stopWatchingForServer();
+}
+
+void DeviceStopWatcher::serverRunsAgain()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr || deviceManager.getCurrentAudioDevice() != nullptr
+         || deviceManager.getCurrentAudioDeviceType() != waitingTypeName)
+    {
+        stopWaitingForServer();
+        return;
+    }
+
+    // The type's lists are those of the look that found the server.
+    const auto isThere = [type] (const juce::String& name, bool isInput)
+    {
+        return name.isEmpty() || type->getDeviceNames (isInput).contains (name);
+    };
+
+    const auto inputThere = isThere (stoppedSetUp.inputDeviceName, true);
+    const auto outputThere = isThere (stoppedSetUp.outputDeviceName, false);
+
+    // The server's other clients may come up after it: they get a few looks.
+    if (! (inputThere && outputThere) && ++looksWithoutDevices < looksForMissingDevices)
+        return;
+
+    const auto setUp = stoppedSetUp;
+    stopWaitingForServer();
+    openAgain (setUp, inputThere, outputThere);
+}
+
+void DeviceStopWatcher::openAgain (juce::AudioDeviceManager::AudioDeviceSetup setUp, bool inputThere, bool outputThere)
+{
+    const auto typeName = deviceManager.getCurrentAudioDeviceType();
+    const auto device = nameTheDevice (deviceNameOf (setUp), typeName);
+    const auto which = startOfSentence (device);
+    const auto missingInput = setUp.inputDeviceName;
+    const auto missingOutput = setUp.outputDeviceName;
+
+    if (! inputThere)
+        setUp.inputDeviceName.clear();
+
+    if (! outputThere)
+        setUp.outputDeviceName.clear();
+
+    juce::String text;
+    auto failed = true;
+
+    if (setUp.inputDeviceName.isEmpty() && setUp.outputDeviceName.isEmpty())
+    {
+        text = "The " + typeName + " server is back, but " + device
+             + " is not there, so nothing is heard.\nChoose a device" + inTheAudioSetup;
+    }
+    else if (const auto error = deviceManager.setAudioDeviceSetup (setUp, false);
+             error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        // Not chosen by the player: the stored set-up stays as it was.
+        text = "The " + typeName + " server is back, but " + device + " could not be opened again.\n"
+             + error.trim() + "\nChoose it again" + inTheAudioSetup;
+    }
+    else if (! inputThere)
+    {
+        text = which + " is back and plays again, but its input \"" + missingInput
+             + "\" is not there, so nothing played into the program is heard.\nChoose an input" + inTheAudioSetup;
+    }
+    else if (! outputThere)
+    {
+        text = which + " is back, but its output \"" + missingOutput
+             + "\" is not there, so nothing is heard.\nChoose an output" + inTheAudioSetup;
+    }
+    else
+    {
+        text = which + " is back and plays again as before.";
+        failed = false;
+    }
+
+    juce::Logger::writeToLog (text);
+    tell (backTitle, text, failed);
+}
+
+//==============================================================================
 juce::String DeviceStopWatcher::defaultReason (const juce::String& typeName)
 {
     if (typeName == "JACK")
@@ -110,14 +267,13 @@ juce::String DeviceStopWatcher::defaultReason (const juce::String& typeName)
 }
 
 juce::String DeviceStopWatcher::describeStop (const juce::String& deviceName, const juce::String& typeName,
-                                              const juce::String& reason, bool stillPlaying)
+                                              const juce::String& reason, bool stillPlaying, bool comesBack)
 {
-    const auto which = deviceName.isNotEmpty() ? "The audio device \"" + deviceName + "\" (" + typeName + ")"
-                                               : "The audio device";
     const auto what = stillPlaying ? " reported a failure, so the sound may break off.\n"
                                    : " has stopped, so nothing is heard.\n";
+    const auto next = comesBack ? juce::String ("\nOnce it is back, the program opens it again by itself.")
+                                : "\nOnce it is back, choose it again" + inTheAudioSetup;
 
-    return which + what + reason
-           + "\nOnce it is back, choose it again in the audio setup (\"Audio/MIDI Settings...\" in the main menu).";
+    return startOfSentence (nameTheDevice (deviceName, typeName)) + what + reason + next;
 }
 } // namespace cmn

@@ -9,6 +9,8 @@
 
 namespace cmn
 {
+class ServerDeviceType;
+
 /**
     Notices an audio device that stops or fails while it plays, which the framework
     only shows as a changed device state: a JACK server that ends closes the device
@@ -17,18 +19,25 @@ namespace cmn
     kind of device has. A device that closed itself is then closed in the device
     manager too, so the audio setup shows no device and choosing it opens it anew.
 
+    A device whose type runs on a sound server (JACK) comes back by itself: the type
+    looks for the server until it runs again, and the set-up that played (input and
+    output, channels) is opened again and the player told so. A device of that set-up
+    that is not there by then is left out and the player is told what is missing. The
+    player's own choice of a device or of another type in the meantime ends the wait.
+
     What the player does in the audio setup is no failure: choosing no device, no
     channels or another device stops the device on the message thread, and that is
     not told (a device that then fails to open is reported by the audio setup itself).
 
-    Message thread only, but for noteDeviceError().
+    Message thread only, but for noteDeviceError() and noteDeviceStopped(), which the
+    device's own threads call.
 */
 class DeviceStopWatcher  : private juce::ChangeListener,
                            private juce::AsyncUpdater
 {
 public:
-    /** Shows a message to the player: a title and the text. */
-    using Teller = std::function<void (const juce::String& title, const juce::String& text)>;
+    /** Shows a message to the player: a title, the text and whether it tells of a failure. */
+    using Teller = std::function<void (const juce::String& title, const juce::String& text, bool isFailure)>;
 
     DeviceStopWatcher (juce::AudioDeviceManager& manager, Teller teller);
     ~DeviceStopWatcher() override;
@@ -48,24 +57,45 @@ public:
     /** Looks at the device now; every change of the device manager's state calls it. */
     void check();
 
-    /** The message about a device that stopped, or reported an error and plays on, and why. */
+    /** True while a stopped device waits for its server to run again. */
+    bool isWaitingForServer() const noexcept    { return waitingTypeName.isNotEmpty(); }
+
+    /** The message about a device that stopped, or reported an error and plays on, and
+        why; a stopped device that comes back by itself says so. */
     static juce::String describeStop (const juce::String& deviceName, const juce::String& typeName,
-                                      const juce::String& reason, bool stillPlaying);
+                                      const juce::String& reason, bool stillPlaying, bool comesBack = false);
 
     /** Why a device stopped when it gave no reason of its own. */
     static juce::String defaultReason (const juce::String& typeName);
 
     static constexpr const char* title = "Audio device stopped";
+    static constexpr const char* backTitle = "Audio device back";
+
+    /** How many looks that find the server running, but a device of the set-up missing,
+        wait for that device before the rest is opened without it. */
+    static constexpr int looksForMissingDevices = 3;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
     juce::String takeDeviceError();
+    ServerDeviceType* findServerType (const juce::String& typeName);
+    void waitForServer (const juce::String& typeName, const juce::AudioDeviceManager::AudioDeviceSetup& setUp);
+    void stopWaitingForServer();
+    void serverRunsAgain();
+    void openAgain (juce::AudioDeviceManager::AudioDeviceSetup setUp, bool inputThere, bool outputThere);
 
     juce::AudioDeviceManager& deviceManager;
     Teller tell;
     bool toldSinceItPlayed = false;
     std::atomic<bool> stoppedOnItsOwn { false };
+
+    // While a device waits for its server: its type's name, the stored set-up then (a
+    // change is the player's choice), the set-up that played, and how many looks found
+    // the server without all of the set-up's devices.
+    juce::String waitingTypeName, storedSetUpAtStop;
+    juce::AudioDeviceManager::AudioDeviceSetup stoppedSetUp;
+    int looksWithoutDevices = 0;
 
     // The error a device reported, handed from its thread: "free" (empty), "writing",
     // "full" until the message thread has read it.

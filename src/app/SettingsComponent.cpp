@@ -1,5 +1,6 @@
 #include "app/SettingsComponent.h"
 
+#include "platform/ServerDeviceType.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/PostSafely.h"
 
@@ -10,6 +11,28 @@ namespace
     bool producesMidi (const StndlPluginHolder& holder)
     {
         return holder.processor != nullptr && holder.processor->producesMidi();
+    }
+
+    /** The lowest of the lists the component shows, in its own coordinates; empty when
+        it shows none. */
+    juce::Rectangle<int> findLowestList (juce::Component& component)
+    {
+        juce::Rectangle<int> lowest;
+
+        for (auto* child : component.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+
+            const auto found = (dynamic_cast<juce::ComboBox*> (child) != nullptr ? child->getLocalBounds()
+                                                                                  : findLowestList (*child))
+                                   .translated (child->getX(), child->getY());
+
+            if (! found.isEmpty() && found.getBottom() > lowest.getBottom())
+                lowest = found;
+        }
+
+        return lowest;
     }
 } // namespace
 
@@ -44,6 +67,9 @@ StndlPluginHolder::SettingsComponent::SettingsComponent (StndlPluginHolder& hold
         shouldMuteLabel.attachToComponent (&shouldMuteButton, true);
     }
 
+    whyNoDevices.setJustificationType (juce::Justification::centredLeft);
+    addChildComponent (whyNoDevices);
+
     // The selector may settle its height only once it has its first bounds.
     postSafely (*this, [] (SettingsComponent& settings) { settings.resized(); });
 
@@ -64,6 +90,40 @@ void StndlPluginHolder::SettingsComponent::changeListenerCallback (juce::ChangeB
 
     if (std::exchange (shownDeviceType, type) != type && deviceManager.getCurrentAudioDevice() == nullptr)
         openDefaultDevices();
+
+    // After the selector has shown the change.
+    postSafely (*this, [] (SettingsComponent& panel) { panel.showWhyNoDevices(); });
+}
+
+juce::String StndlPluginHolder::SettingsComponent::describeWhyNoDevices (juce::AudioIODeviceType& type)
+{
+    if (! type.getDeviceNames (false).isEmpty() || ! type.getDeviceNames (true).isEmpty())
+        return {};
+
+    if (auto* server = dynamic_cast<ServerDeviceType*> (&type))
+        if (const auto why = server->getWhyNoDevices(); why.isNotEmpty())
+            return why;
+
+    if (type.getTypeName() == "ALSA")
+        return "No ALSA sound card was found";
+
+    return "No " + type.getTypeName() + " device was found";
+}
+
+void StndlPluginHolder::SettingsComponent::showWhyNoDevices()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto why = type != nullptr ? describeWhyNoDevices (*type) : juce::String();
+    const auto lowestList = findLowestList (deviceSelector);
+
+    // In the free row under the lists, where a device's channels would be.
+    whyNoDevices.setText (why, juce::dontSendNotification);
+    whyNoDevices.setVisible (why.isNotEmpty() && ! lowestList.isEmpty());
+
+    const auto gap = deviceSelector.getItemHeight() / 4;
+
+    if (whyNoDevices.isVisible())
+        whyNoDevices.setBounds (lowestList.translated (deviceSelector.getX(), deviceSelector.getY() + lowestList.getHeight() + gap));
 }
 
 void StndlPluginHolder::SettingsComponent::openDefaultDevices()
@@ -133,6 +193,7 @@ void StndlPluginHolder::SettingsComponent::resized()
     }
 
     deviceSelector.setBounds (area);
+    showWhyNoDevices();
 }
 
 void StndlPluginHolder::SettingsComponent::childBoundsChanged (juce::Component* child)

@@ -19,7 +19,11 @@ namespace cmn
 
     A device type the player chooses opens its default input and output, as the first
     start does, when the device it had last is not there (a JACK server started anew):
-    its devices are looked for again first. Message thread only.
+    its devices are looked for again first.
+
+    A device type without devices says why under the device lists, as the lists' own
+    labels do: the reason the type gives ("No JACK server is running"), or that no
+    sound card (ALSA) or device was found. Message thread only.
 */
 class StndlPluginHolder::SettingsComponent  : public juce::Component,
                                               private juce::ChangeListener
@@ -39,6 +43,10 @@ public:
     juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept   { return deviceSelector; }
     juce::ToggleButton& getMuteButton() noexcept                      { return shouldMuteButton; }
     juce::Label& getMuteLabel() noexcept                              { return shouldMuteLabel; }
+    juce::Label& getWhyNoDevicesLabel() noexcept                      { return whyNoDevices; }
+
+    /** Why the device type has no devices, in the player's words; empty when it has some. */
+    static juce::String describeWhyNoDevices (juce::AudioIODeviceType& type);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -48,6 +56,7 @@ private:
     bool showsFeedbackRow() const noexcept;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void openDefaultDevices();
+    void showWhyNoDevices();
 
     StndlPluginHolder& owner;
     juce::AudioDeviceManager& deviceManager;
@@ -55,6 +64,7 @@ private:
     juce::AudioDeviceSelectorComponent deviceSelector;
     juce::Label shouldMuteLabel;
     juce::ToggleButton shouldMuteButton;
+    juce::Label whyNoDevices;
     bool isResizing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)

@@ -64,16 +64,24 @@ void StndlPluginFrameWnd::visibilityChanged()
 {
     DocumentWindow::visibilityChanged();
 
-    // The holder's messages to the player (each a failure) wait for a window they can
-    // be seen in; from then on they show over the content, each after the one before
-    // has closed.
+    // The holder's messages to the player (failures, and a device that is back) wait
+    // for a window they can be seen in; from then on they show over the content, each
+    // after the one before has closed.
     if (isVisible())
-        pluginHolder->setMessageShower ([this] (const juce::String& title, const juce::String& text)
+        pluginHolder->setMessageShower ([this] (const juce::String& title, const juce::String& text, bool isFailure)
         {
             if (auto* content = getContentComponent())
-                postSafely (*content, [title, text] (juce::Component& target)
+                postSafely (*content, [title, text, isFailure] (juce::Component& target)
                 {
-                    MessageDialog::show (&target, title, text, MessageDialog::Kind::warning);
+                    // A device that is back makes the open message about its stop out of
+                    // date: that one closes, and this one takes its place.
+                    if (title == DeviceStopWatcher::backTitle)
+                        if (auto* open = FullClientDialog::findOpenDialog (target);
+                            open != nullptr && open->getName() == DeviceStopWatcher::title)
+                            open->startClosing();
+
+                    MessageDialog::show (&target, title, text,
+                                         isFailure ? MessageDialog::Kind::warning : MessageDialog::Kind::note);
                 });
         });
 }

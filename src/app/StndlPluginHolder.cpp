@@ -3,6 +3,7 @@
 #include "app/SettingsComponent.h"
 #include "app/SettingsFileGuard.h"
 #include "app/SettingsFileWriter.h"
+#include "platform/JackAudioDeviceType.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
 #include "processor/PluginProcessor.h"
@@ -423,7 +424,7 @@ void StndlPluginHolder::setMessageShower (MessageShower shower)
         return;
 
     for (const auto& message : std::exchange (unshownMessages, {}))
-        messageShower (message.title, message.text);
+        messageShower (message.title, message.text, message.isFailure);
 }
 
 void StndlPluginHolder::tellPlayer (Problem problem, const juce::String& title, const juce::String& text)
@@ -433,12 +434,12 @@ void StndlPluginHolder::tellPlayer (Problem problem, const juce::String& title, 
         showToPlayer (title, text);
 }
 
-void StndlPluginHolder::showToPlayer (const juce::String& title, const juce::String& text)
+void StndlPluginHolder::showToPlayer (const juce::String& title, const juce::String& text, bool isFailure)
 {
     if (messageShower != nullptr)
-        messageShower (title, text);
+        messageShower (title, text, isFailure);
     else
-        unshownMessages.push_back ({ title, text });
+        unshownMessages.push_back ({ title, text, isFailure });
 }
 
 void StndlPluginHolder::tellIfNoDeviceOpened (const juce::String& error)
@@ -514,8 +515,18 @@ void StndlPluginHolder::reloadAudioDeviceState()
     tellIfNoDeviceOpened (error);
 }
 
+void StndlPluginHolder::addDeviceTypes()
+{
+    // The framework's ALSA, and a JACK of the program's own: the device must outlive
+    // every call the JACK library can still make into it, whenever its server ends,
+    // and closing a client must never hold up the message thread.
+    deviceManager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA()));
+    deviceManager.addAudioDeviceType (std::make_unique<JackAudioDeviceType>());
+}
+
 void StndlPluginHolder::setupAudioDevices()
 {
+    addDeviceTypes();
     deviceManager.addAudioCallback (maxSizeEnforcer.get());
     deviceManager.addMidiInputDeviceCallback ({}, &player);
     reloadAudioDeviceState();

@@ -35,9 +35,12 @@ class SettingsFileWriter;
     otherwise the holder makes one for the file it was given.
 
     What the player must know (no audio device opened at start, a device that stopped
-    while playing, a saved sound that could not be read, the settings file cannot be
-    written) goes to the message shower, once per cause in a run (a stopped device once
-    per stop), and to the log (standard error).
+    while playing and whether it came back, a saved sound that could not be read, the
+    settings file cannot be written) goes to the message shower, once per cause in a
+    run (a stopped device once per stop), and to the log (standard error).
+
+    The device types are the framework's ALSA and the program's own JACK
+    (JackAudioDeviceType).
 */
 class StndlPluginHolder : public juce::AudioIODeviceCallback,
                           private juce::Value::Listener,
@@ -104,8 +107,8 @@ public:
     /** Shows the audio setup panel as the overlay dialog "Audio setup" over the parent. */
     void showAudioSettingsDialog (juce::Component& parent);
 
-    /** Shows a message to the player: a title and the text. */
-    using MessageShower = std::function<void (const juce::String& title, const juce::String& text)>;
+    /** Shows a message to the player: a title, the text and whether it tells of a failure. */
+    using MessageShower = DeviceStopWatcher::Teller;
 
     /** Sets where the holder's messages to the player go (the window shows them) and
         hands it those that came before, such as a device that failed at start; an
@@ -183,6 +186,7 @@ public:
     };
 
 private:
+    void addDeviceTypes();
     void setupAudioDevices();
     void shutDownAudioDevices();
     /** Hands a decoded "filterState" to the processor; false when it was no state block. */
@@ -209,7 +213,7 @@ private:
     void writePluginState (juce::PropertySet& target);
     void tellIfNoDeviceOpened (const juce::String& error);
     void tellPlayer (Problem problem, const juce::String& title, const juce::String& text);
-    void showToPlayer (const juce::String& title, const juce::String& text);
+    void showToPlayer (const juce::String& title, const juce::String& text, bool isFailure = true);
     int getNumInputChannelsNeeded() const;
     int getNumOutputChannelsNeeded() const;
 
@@ -248,6 +252,7 @@ private:
     struct Message
     {
         juce::String title, text;
+        bool isFailure;
     };
 
     MessageShower messageShower;
@@ -255,9 +260,9 @@ private:
     std::array<bool, 3> told {};
 
     // After the device manager, so it goes first.
-    DeviceStopWatcher deviceWatcher { deviceManager, [this] (const juce::String& title, const juce::String& text)
+    DeviceStopWatcher deviceWatcher { deviceManager, [this] (const juce::String& title, const juce::String& text, bool isFailure)
                                       {
-                                          showToPlayer (title, text);
+                                          showToPlayer (title, text, isFailure);
                                       } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StndlPluginHolder)

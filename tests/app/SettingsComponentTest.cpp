@@ -1,6 +1,7 @@
 #include "app/SettingsComponent.h"
 #include "app/StndlPluginApp.h"
 #include "ProbeProcessor.h"
+#include "StoppableDeviceType.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -104,6 +105,79 @@ TEST (AudioSetupPanel, TheToggleShowsAndSwitchesTheHoldersMuteValue)
     // A change made elsewhere shows in the toggle.
     h.holder.shouldMuteInput = true;
     EXPECT_TRUE (runMessageLoopUntil ([&] { return toggle.getToggleState(); }));
+}
+
+// A device type without devices says why, in the words the type gives or else in those
+// its kind has; one with devices says nothing.
+TEST (AudioSetupPanel, SaysWhyADeviceTypeHasNoDevices)
+{
+    struct Case
+    {
+        const char* typeName;
+        juce::StringArray devices;
+        const char* reason;
+        const char* told;
+    };
+
+    for (const auto& c : { Case { "JACK", {}, "No JACK server is running", "No JACK server is running" },
+                           Case { "ALSA", {}, "", "No ALSA sound card was found" },
+                           Case { "Other", {}, "", "No Other device was found" },
+                           Case { "JACK", { "system" }, "No JACK server is running", "" } })
+    {
+        kestrelon::test::StoppableDeviceType type (c.typeName);
+        type.available = c.devices;
+        type.whyNoDevices = c.reason;
+        type.scanForDevices();
+
+        EXPECT_EQ (cmn::StndlPluginHolder::SettingsComponent::describeWhyNoDevices (type), c.told) << c.typeName;
+    }
+}
+
+// The reason shows in the free row under the device lists, inside the selector, which
+// keeps its size; once the type has devices, it goes.
+TEST (AudioSetupPanel, ShowsWhyUnderTheDeviceLists)
+{
+    ProbeHolder h;
+    auto& manager = h.holder.deviceManager;
+    auto serverType = std::make_unique<kestrelon::test::StoppableDeviceType> ("Server");
+    auto* type = serverType.get();
+    type->available.clear();
+    type->whyNoDevices = "No JACK server is running";
+    manager.addAudioDeviceType (std::move (serverType));
+    manager.setCurrentAudioDeviceType ("Server", true);
+
+    auto panel = makePanel (h.holder);
+    kestrelon::test::runPostedMessages();
+    auto& why = panel->getWhyNoDevicesLabel();
+    auto& selector = panel->getDeviceSelector();
+
+    ASSERT_TRUE (why.isVisible());
+    EXPECT_EQ (why.getText(), "No JACK server is running");
+    EXPECT_EQ (why.getX(), selector.getX() + (int) (0.35f * (float) selector.getWidth()));
+    EXPECT_EQ (why.getHeight(), selector.getItemHeight());
+    EXPECT_GE (why.getY(), selector.getY() + 2 * selector.getItemHeight());
+    EXPECT_LE (why.getBottom(), selector.getBottom());
+    EXPECT_EQ (panel->getHeight(), selector.getY() + selector.getHeight());
+
+    const auto lists = [&]
+    {
+        int n = 0;
+
+        for (auto* child : selector.getChildren())
+            for (auto* grandChild : child->getChildren())
+                n += dynamic_cast<juce::ComboBox*> (grandChild) != nullptr && grandChild->getBounds().intersects (
+                         why.getBounds().translated (-selector.getX() - child->getX(), -selector.getY() - child->getY())) ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (lists(), 0) << "the reason covers a list";
+
+    type->available = { "Stoppable 1" };
+    type->scanForDevices();
+    manager.sendChangeMessage();
+    kestrelon::test::runPostedMessages();
+    EXPECT_FALSE (why.isVisible());
 }
 
 //==============================================================================

@@ -232,15 +232,22 @@ struct CapturedLog : juce::Logger
     juce::StringArray lines;
 };
 
-/** The messages a holder gives the player, by title. */
+/** The messages a holder gives the player, by title, and those told as failures. */
 struct ShownMessages
 {
     cmn::StndlPluginHolder::MessageShower shower()
     {
-        return [this] (const juce::String& title, const juce::String& text) { texts[title].add (text); };
+        return [this] (const juce::String& title, const juce::String& text, bool isFailure)
+        {
+            texts[title].add (text);
+
+            if (isFailure)
+                failures.add (text);
+        };
     }
 
     std::map<juce::String, juce::StringArray> texts;
+    juce::StringArray failures;
 };
 
 TEST (StndlPluginHolder, ASettingsFileThatCannotBeWrittenIsToldOnceWithItsPathAndReason)
@@ -414,11 +421,13 @@ namespace
 /** A holder playing a StoppableDevice, with the messages it gives the player. */
 struct HolderOnAStoppableDevice
 {
-    HolderOnAStoppableDevice()
+    /** With inputs given, the type's inputs are separate devices, the first one chosen. */
+    explicit HolderOnAStoppableDevice (const juce::StringArray& separateInputs = {})
     {
         holder.setMessageShower (messages.shower());
-        auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
+        auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType> ("Stoppable", ! separateInputs.isEmpty());
         type = stoppable.get();
+        type->availableInputs = separateInputs;
         type->scanForDevices();
         holder.deviceManager.addAudioDeviceType (std::move (stoppable));
         holder.deviceManager.setCurrentAudioDeviceType ("Stoppable", true);
@@ -431,6 +440,19 @@ struct HolderOnAStoppableDevice
     }
 
     const juce::StringArray& told()     { return messages.texts[cmn::DeviceStopWatcher::title]; }
+    const juce::StringArray& toldBack() { return messages.texts[cmn::DeviceStopWatcher::backTitle]; }
+
+    /** Stops the device from its own side and waits until the player has been told. */
+    ::testing::AssertionResult stopOnItsOwn()
+    {
+        const auto before = told().size();
+        device().stopOnItsOwn();
+
+        if (! runMessageLoopUntil ([&] { return told().size() == before + 1; }))
+            return ::testing::AssertionFailure() << "the stop was not told";
+
+        return ::testing::AssertionSuccess();
+    }
 
     ShownMessages messages;
     kestrelon::test::StoppableDeviceType* type = nullptr;
@@ -444,10 +466,10 @@ TEST (StndlPluginHolder, ADeviceThatStopsOnItsOwnIsToldOnceWithTheReason)
     HolderOnAStoppableDevice h;
     ASSERT_TRUE (h.device().isPlaying());
 
-    h.device().stopOnItsOwn();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 1; }));
+    ASSERT_TRUE (h.stopOnItsOwn());
     EXPECT_TRUE (h.told()[0].contains ("\"Stoppable 1\" (Stoppable) has stopped")) << h.told()[0];
     EXPECT_TRUE (h.told()[0].contains (cmn::DeviceStopWatcher::defaultReason ("Stoppable"))) << h.told()[0];
+    EXPECT_TRUE (h.told()[0].endsWith ("Once it is back, the program opens it again by itself.")) << h.told()[0];
 
     h.holder.deviceManager.sendChangeMessage();
     kestrelon::test::runPostedMessages();
@@ -525,6 +547,124 @@ TEST (StndlPluginHolder, ChoosingADeviceTypeInTheAudioSetupOpensItsDefaultDevice
     EXPECT_TRUE (h.device().isPlaying());
     EXPECT_EQ (h.holder.deviceManager.createStateXml()->getStringAttribute ("deviceType"), "Stoppable")
         << "kept as the player's choice";
+}
+} // namespace
+
+namespace
+{
+juce::String storedSetUp (juce::AudioDeviceManager& manager)
+{
+    const auto stored = manager.createStateXml();
+    return stored != nullptr ? stored->toString() : juce::String();
+}
+
+// A device whose server ends comes back by itself once the server runs again, though its
+// devices come up a little after the server: the set-up that played opens again, input and
+// output, and the player hears of it; nothing the player stored changes.
+TEST (StndlPluginHolder, ADeviceWhoseServerEndsOpensAgainOnceTheServerRuns)
+{
+    HolderOnAStoppableDevice h ({ "Capture 1" });
+    auto& manager = h.holder.deviceManager;
+    const auto played = manager.getAudioDeviceSetup();
+    const auto stored = storedSetUp (manager);
+    ASSERT_EQ (played.inputDeviceName, "Capture 1");
+    ASSERT_FALSE (played.inputChannels.isZero());
+
+    h.type->available.clear();
+    h.type->availableInputs.clear();
+    ASSERT_TRUE (h.stopOnItsOwn());
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (h.type->isWatched());
+
+    // The server runs, its devices not yet.
+    h.type->serverRuns();
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (h.type->isWatched());
+
+    h.type->available = { "Stoppable 1" };
+    h.type->availableInputs = { "Capture 1" };
+    h.type->serverRuns();
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (h.device().isPlaying());
+    EXPECT_FALSE (h.type->isWatched());
+
+    const auto again = manager.getAudioDeviceSetup();
+    EXPECT_EQ (again.outputDeviceName, played.outputDeviceName);
+    EXPECT_EQ (again.inputDeviceName, played.inputDeviceName);
+    EXPECT_EQ (again.inputChannels, played.inputChannels);
+    EXPECT_EQ (again.outputChannels, played.outputChannels);
+    EXPECT_EQ (storedSetUp (manager), stored);
+
+    ASSERT_EQ (h.toldBack().size(), 1);
+    EXPECT_EQ (h.toldBack()[0], "The audio device \"Stoppable 1\" (Stoppable) is back and plays again as before.");
+    EXPECT_FALSE (h.messages.failures.contains (h.toldBack()[0]));
+}
+
+// When a device of the set-up is still missing after a few looks, the rest opens and the
+// player is told what is missing, as a failure; the stored set-up still names it.
+TEST (StndlPluginHolder, ADeviceMissingWhenTheServerIsBackIsTold)
+{
+    struct Case
+    {
+        juce::StringArray outputs, inputs;
+        const char* told;
+        bool opens;
+    };
+
+    for (const auto& c : { Case { { "Stoppable 1" }, {}, "is back and plays again, but its input \"Capture 1\" is not there, "
+                                                         "so nothing played into the program is heard.\nChoose an input", true },
+                           Case { {}, { "Capture 1" }, "is back, but its output \"Stoppable 1\" is not there, "
+                                                       "so nothing is heard.\nChoose an output", true },
+                           Case { {}, {}, "The Stoppable server is back, but the audio device \"Stoppable 1\" (Stoppable) "
+                                          "is not there, so nothing is heard.\nChoose a device", false } })
+    {
+        HolderOnAStoppableDevice h ({ "Capture 1" });
+        auto& manager = h.holder.deviceManager;
+        const auto stored = storedSetUp (manager);
+
+        ASSERT_TRUE (h.stopOnItsOwn());
+        h.type->available = c.outputs;
+        h.type->availableInputs = c.inputs;
+
+        for (int look = 0; look < cmn::DeviceStopWatcher::looksForMissingDevices; ++look)
+            h.type->serverRuns();
+
+        EXPECT_EQ (manager.getCurrentAudioDevice() != nullptr, c.opens) << c.told;
+        EXPECT_FALSE (h.type->isWatched());
+        ASSERT_EQ (h.toldBack().size(), 1) << c.told;
+        EXPECT_TRUE (h.toldBack()[0].contains (c.told)) << h.toldBack()[0];
+        EXPECT_TRUE (h.messages.failures.contains (h.toldBack()[0]));
+        EXPECT_EQ (storedSetUp (manager), stored);
+    }
+}
+
+// The player's own choice while the server is away (another device type, no device) ends
+// the wait: the server's return then opens nothing.
+TEST (StndlPluginHolder, ThePlayersChoiceWhileTheServerIsAwayEndsTheWait)
+{
+    const std::function<void (juce::AudioDeviceManager&)> choices[] = {
+        [] (juce::AudioDeviceManager& manager) { manager.setCurrentAudioDeviceType ("Other", true); },
+        [] (juce::AudioDeviceManager& manager) { manager.setAudioDeviceSetup ({}, true); },
+    };
+
+    for (const auto& choose : choices)
+    {
+        HolderOnAStoppableDevice h;
+        auto other = std::make_unique<kestrelon::test::StoppableDeviceType> ("Other");
+        other->available.clear();
+        h.holder.deviceManager.addAudioDeviceType (std::move (other));
+
+        ASSERT_TRUE (h.stopOnItsOwn());
+        ASSERT_TRUE (h.type->isWatched());
+
+        choose (h.holder.deviceManager);
+        kestrelon::test::runPostedMessages();
+        EXPECT_FALSE (h.type->isWatched());
+
+        h.type->serverRuns();
+        EXPECT_EQ (h.holder.deviceManager.getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE (h.toldBack().isEmpty());
+    }
 }
 } // namespace
 

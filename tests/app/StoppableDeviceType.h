@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServerDeviceType.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -13,8 +15,9 @@ namespace kestrelon::test
 class StoppableDevice : public juce::AudioIODevice
 {
 public:
-    StoppableDevice (const juce::String& deviceName, const juce::String& deviceTypeName)
-        : AudioIODevice (deviceName, deviceTypeName) {}
+    StoppableDevice (const juce::String& deviceName, const juce::String& deviceTypeName,
+                     const juce::String& inputDeviceName = {})
+        : AudioIODevice (deviceName, deviceTypeName), inputName (inputDeviceName.isNotEmpty() ? inputDeviceName : deviceName) {}
     ~StoppableDevice() override { close(); }
 
     /** From another thread: the device closes itself and tells its callback. */
@@ -88,6 +91,8 @@ public:
     }
 
     bool isPlaying() override                               { juce::ScopedLock sl (lock); return callback != nullptr; }
+
+    const juce::String inputName;
     juce::String getLastError() override                    { return {}; }
     int getCurrentBufferSizeSamples() override              { return 256; }
     double getCurrentSampleRate() override                  { return 48000.0; }
@@ -105,26 +110,65 @@ private:
 };
 
 /** A device type whose devices are StoppableDevices: those in `available` (at first
-    "Stoppable 1"), as they were when it last looked for them. */
-class StoppableDeviceType : public juce::AudioIODeviceType
+    "Stoppable 1"), as they were when it last looked for them. With separate inputs, the
+    inputs are those in `availableInputs`.
+
+    Its devices run on a server, as JACK's do: it says why it has none (`whyNoDevices`),
+    and while watched, serverRuns() looks for devices and calls the watcher back. */
+class StoppableDeviceType : public juce::AudioIODeviceType,
+                            public cmn::ServerDeviceType
 {
 public:
-    explicit StoppableDeviceType (const juce::String& nameOfType = "Stoppable") : AudioIODeviceType (nameOfType) {}
+    explicit StoppableDeviceType (const juce::String& nameOfType = "Stoppable", bool separateInputs = false)
+        : AudioIODeviceType (nameOfType), separate (separateInputs) {}
 
-    void scanForDevices() override                                      { found = available; }
-    juce::StringArray getDeviceNames (bool) const override              { return found; }
+    void scanForDevices() override
+    {
+        found = available;
+        foundInputs = separate ? availableInputs : available;
+    }
+
+    juce::StringArray getDeviceNames (bool forInput) const override     { return forInput ? foundInputs : found; }
     int getDefaultDeviceIndex (bool) const override                     { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override                   { return false; }
+    bool hasSeparateInputsAndOutputs() const override                   { return separate; }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool forInput) const override
+    {
+        auto* stoppable = dynamic_cast<StoppableDevice*> (device);
+
+        if (stoppable == nullptr)
+            return -1;
+
+        return separate ? (forInput ? foundInputs.indexOf (stoppable->inputName) : found.indexOf (stoppable->getName())) : 0;
+    }
 
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
-        return new StoppableDevice (outputName.isNotEmpty() ? outputName : inputName, getTypeName());
+        return new StoppableDevice (outputName.isNotEmpty() ? outputName : inputName, getTypeName(), inputName);
+    }
+
+    juce::String getWhyNoDevices() const override       { return found.isEmpty() && foundInputs.isEmpty() ? whyNoDevices : juce::String(); }
+    void watchForServer (std::function<void()> onServerRunning) override    { watcher = std::move (onServerRunning); }
+    void stopWatchingForServer() override               { watcher = nullptr; }
+
+    bool isWatched() const                              { return watcher != nullptr; }
+
+    /** The server runs (again): the devices are looked for and the watcher told. */
+    void serverRuns()
+    {
+        scanForDevices();
+
+        if (watcher != nullptr)
+            watcher();
     }
 
     juce::StringArray available { "Stoppable 1" };
+    juce::StringArray availableInputs;
+    juce::String whyNoDevices { "The server is not running" };
 
 private:
-    juce::StringArray found;
+    const bool separate;
+    juce::StringArray found, foundInputs;
+    std::function<void()> watcher;
 };
 } // namespace kestrelon::test

@@ -63,18 +63,24 @@ VirtualDisplay::VirtualDisplay (const juce::File& logFolder, int width, int heig
 }
 
 //==============================================================================
-JackServer::JackServer (const juce::File& logFolder, int sampleRate, int period)
+JackServer::JackServer (const juce::File& logFolder, int sampleRate, int periodToUse)
+    : log (logFolder.getChildFile ("jackd.log")), rate (sampleRate), period (periodToUse)
 {
     static std::atomic<int> counter { 0 };
     name = "kestrelon-e2e-" + juce::String (::getpid()) + "-" + juce::String (++counter);
+    start();
+}
 
+bool JackServer::start()
+{
     // Synchronous mode with a long client time-out: a slow client (a sanitizer
     // build on a busy machine) makes the cycle late instead of dropping audio.
-    if (jackd.start ({ "jackd", "--no-realtime", "--name", name, "--sync", "--timeout", "20000",
-                       "-d", "dummy", "--rate", juce::String (sampleRate), "--period", juce::String (period),
-                       "--capture", "2", "--playback", "2" },
-                     {}, logFolder.getChildFile ("jackd.log")))
-        ready = waitForJackServer (name, 20000);
+    ready = jackd.start ({ "jackd", "--no-realtime", "--name", name, "--sync", "--timeout", "20000",
+                           "-d", "dummy", "--rate", juce::String (rate), "--period", juce::String (period),
+                           "--capture", "2", "--playback", "2" },
+                         {}, log)
+         && waitForJackServer (name, 20000);
+    return ready;
 }
 
 void JackServer::stop()
@@ -93,6 +99,30 @@ juce::StringArray JackServer::getClientNames() const
                 clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
 
     return clients;
+}
+
+juce::StringArray JackServer::getConnections() const
+{
+    juce::StringArray connections;
+
+    // jack_lsp -c lists each port, then each of its connections indented under it.
+    if (const auto ports = Subprocess::run ({ "jack_lsp", "--server", name, "-c" }, { { "JACK_NO_START_SERVER", "1" } }))
+    {
+        juce::String port;
+
+        for (const auto& line : juce::StringArray::fromLines (*ports))
+        {
+            if (line.trim().isEmpty())
+                continue;
+
+            if (! line.startsWithChar (' '))
+                port = line.trim();
+            else
+                connections.addIfNotAlreadyThere (port + ">" + line.trim());
+        }
+    }
+
+    return connections;
 }
 
 //==============================================================================

@@ -40,13 +40,29 @@ public:
     bool isRunning()                        { return jackd.isRunning() && ready; }
     const juce::String& getName() const     { return name; }
 
-    /** Ends the server as its user would (SIGTERM); its clients are dropped. */
+    /** Ends the server as its user would (SIGTERM) and waits until it has gone; its
+        clients are dropped. */
     void stop();
+
+    /** Sends the server a signal, without waiting. */
+    void sendSignal (int signal)            { jackd.sendSignal (signal); }
+
+    int getPid() const noexcept             { return jackd.getPid(); }
+
+    /** Starts the server again, under the same name, after stop(); true once it takes
+        clients. */
+    bool start();
 
     /** The names of the clients that have ports on the server; none when it cannot be asked. */
     juce::StringArray getClientNames() const;
 
+    /** The server's connections, as "port>other" of full port names, once from each end;
+        none when it cannot be asked. */
+    juce::StringArray getConnections() const;
+
 private:
+    juce::File log;
+    int rate, period;
     Subprocess jackd;
     juce::String name;
     bool ready = false;

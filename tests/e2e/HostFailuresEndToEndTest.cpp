@@ -1,5 +1,6 @@
 #include "EditorPlaces.h"
 #include "EndToEndFixture.h"
+#include "JackShutdownHold.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ const juce::String failedSaveLine ("could not be written");
 const juce::String noDeviceLine ("No audio device could be opened");
 const juce::String deviceStoppedLine ("has stopped, so nothing is heard");
 const juce::String soundNotReadLine ("could not be read, so the program starts with the default sound");
+const juce::String deviceBackLine ("is back and plays again as before");
 
 /** The program started on the rig, with the player's messages to wait for. */
 class HostFailuresEndToEnd : public EndToEndFixture
@@ -34,6 +36,33 @@ protected:
             ++count;
 
         return count;
+    }
+
+    /** Stores the JACK server's own ports ("system") as the program's input and output:
+        they are there as soon as the server runs, after every start. */
+    bool saveSystemAsAudioDevice() const
+    {
+        auto settings = openSettings();
+        juce::XmlElement setUp ("DEVICESETUP");
+        setUp.setAttribute ("deviceType", "JACK");
+        setUp.setAttribute ("audioOutputDeviceName", "system");
+        setUp.setAttribute ("audioInputDeviceName", "system");
+        settings.setValue ("audioSetup", &setUp);
+        return settings.save();
+    }
+
+    /** True while the program's two inputs and two outputs are connected to the server's
+        own ports. */
+    bool isConnectedToSystem() const
+    {
+        const auto connections = jack->getConnections();
+
+        for (const auto* connection : { "Kestrelon:in_1>system:capture_1", "Kestrelon:in_2>system:capture_2",
+                                        "Kestrelon:out_1>system:playback_1", "Kestrelon:out_2>system:playback_2" })
+            if (! connections.contains (connection))
+                return false;
+
+        return true;
     }
 
     /** True while an overlay dialog's grey veil lies over the editor. */
@@ -128,6 +157,96 @@ TEST_F (HostFailuresEndToEnd, AJackServerThatEndsWhileThePlayerPlaysIsToldOnce)
 
     EXPECT_TRUE (quitCleanly (app));
     EXPECT_EQ (timesLogged (deviceStoppedLine), 1);
+}
+
+// The server is stopped again and again, at varied moments after the program's ports
+// appear. But for the last time, it is held still between telling its clients that it
+// ends and closing their connections, as a server whose drivers take their time to close
+// is, while the program closes its device; the library's last calls into the device come
+// when the server goes on. (The hold lands in that gap of a few milliseconds only most of
+// the time, hence several rounds.) The program lives on, tells each stop once, comes back
+// with each restart (under the same name, so the server's slot is used again) and quits
+// cleanly.
+TEST_F (HostFailuresEndToEnd, AJackServerStoppedAgainAndAgainNeverTakesTheProgramDown)
+{
+    ASSERT_TRUE (saveSystemAsAudioDevice());
+    probe = nullptr;
+
+    auto app = makeApp();
+    ASSERT_TRUE (startProgram (app));
+
+    const int delaysMs[] = { 0, 40, 150, 400, 900 };
+    const auto rounds = (int) std::size (delaysMs);
+    int round = 0;
+
+    for (const auto delay : delaysMs)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round) + ", " + std::to_string (delay) + " ms after the ports");
+        ASSERT_TRUE (waitUntil ([&] { return isConnectedToSystem() || ! app.isRunning(); }, startTimeoutMs)
+                     && app.isRunning())
+            << (app.isRunning() ? "not back on the server" : "the program died; see app.log");
+
+        // The moment to stop at is what the round varies; nothing is waited for here.
+        juce::Thread::sleep (delay);
+
+        // Opened after the program's client, so the program has heard of the end when it holds.
+        std::unique_ptr<JackShutdownHold> hold;
+
+        if (round < rounds - 1)
+        {
+            hold = std::make_unique<JackShutdownHold> (jack->getName(), jack->getPid());
+            ASSERT_TRUE (hold->isOpen());
+        }
+
+        jack->sendSignal (SIGTERM);
+
+        if (hold != nullptr)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return hold->isHolding(); }, connectTimeoutMs));
+            EXPECT_TRUE (waitUntil ([&] { return timesLogged (deviceStoppedLine) > round; }, connectTimeoutMs));
+
+            // The program closes its device right after telling; then the server goes on.
+            juce::Thread::sleep (200);
+            hold->release();
+        }
+
+        jack->stop();
+        hold = nullptr;
+
+        ++round;
+        ASSERT_TRUE (waitUntil ([&] { return timesLogged (deviceStoppedLine) >= round; }, connectTimeoutMs));
+        ASSERT_TRUE (jack->start());
+    }
+
+    EXPECT_TRUE (waitUntil ([&] { return isConnectedToSystem(); }, startTimeoutMs)) << "not back after the last start";
+    EXPECT_TRUE (quitCleanly (app));
+    EXPECT_EQ (timesLogged (deviceStoppedLine), round);
+}
+
+// When the server runs again, the program is back on it by itself, input and output as
+// stored, and says so.
+TEST_F (HostFailuresEndToEnd, AJackServerThatComesBackGetsTheStoredInputAndOutputBack)
+{
+    ASSERT_TRUE (saveSystemAsAudioDevice());
+    probe = nullptr;
+
+    auto app = makeApp();
+    ASSERT_TRUE (startProgram (app));
+    ASSERT_TRUE (findEditor (app));
+    ASSERT_TRUE (waitUntil ([&] { return isConnectedToSystem(); }, connectTimeoutMs));
+
+    jack->stop();
+    EXPECT_TRUE (waitForMessage (app, deviceStoppedLine, 1, "server-gone-message"));
+    const auto log = artifacts.getChildFile ("app.log").loadFileAsString();
+    EXPECT_TRUE (log.contains ("Once it is back, the program opens it again by itself.")) << log;
+
+    ASSERT_TRUE (jack->start());
+    EXPECT_TRUE (waitUntil ([&] { return isConnectedToSystem(); }, startTimeoutMs))
+        << "not back on the server: " << jack->getConnections().joinIntoString (", ").toStdString();
+    // The message about the stop, out of date now, gives way to this one.
+    EXPECT_TRUE (waitForMessage (app, deviceBackLine, 1, "server-back-message"));
+
+    EXPECT_TRUE (quitCleanly (app));
 }
 
 // A device type chosen where it had no devices is stored without a device name. The next

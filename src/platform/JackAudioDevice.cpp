@@ -1,0 +1,209 @@
+#include "platform/JackAudioDevice.h"
+
+namespace cmn
+{
+namespace
+{
+    juce::StringArray portsOf (const std::map<juce::String, juce::StringArray>& ports, const juce::String& clientName)
+    {
+        const auto found = ports.find (clientName);
+        return found != ports.end() ? found->second : juce::StringArray();
+    }
+} // namespace
+
+JackAudioDevice::JackAudioDevice (const juce::String& inputDeviceName, const juce::String& outputDeviceName,
+                                  const JackServerView& view, const juce::String& clientNameToUse,
+                                  std::shared_ptr<const JackLibrary> jackToUse, std::shared_ptr<JackWorker> workerToUse,
+                                  std::function<void()> onChannelsChanged)
+    : AudioIODevice (outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName, "JACK"),
+      inputName (inputDeviceName),
+      outputName (outputDeviceName),
+      clientName (clientNameToUse),
+      jack (std::move (jackToUse)),
+      worker (std::move (workerToUse)),
+      channelsChanged (std::move (onChannelsChanged)),
+      inputChannelNames (portsOf (view.sourcePorts, inputDeviceName)),
+      outputChannelNames (portsOf (view.destinationPorts, outputDeviceName)),
+      viewedSampleRate (view.sampleRate),
+      viewedBufferSize (view.bufferSize)
+{
+}
+
+JackAudioDevice::~JackAudioDevice()
+{
+    close();
+}
+
+juce::Array<double> JackAudioDevice::getAvailableSampleRates()
+{
+    const auto rate = getCurrentSampleRate();
+    return rate > 0.0 ? juce::Array<double> { rate } : juce::Array<double>();
+}
+
+juce::Array<int> JackAudioDevice::getAvailableBufferSizes()
+{
+    const auto size = getCurrentBufferSizeSamples();
+    return size > 0 ? juce::Array<int> { size } : juce::Array<int>();
+}
+
+int JackAudioDevice::getCurrentBufferSizeSamples()
+{
+    return client != nullptr ? client->getBufferSize() : viewedBufferSize;
+}
+
+double JackAudioDevice::getCurrentSampleRate()
+{
+    return client != nullptr ? client->getSampleRate() : viewedSampleRate;
+}
+
+int JackAudioDevice::getOutputLatencyInSamples()    { return client != nullptr ? client->getLatency (false) : 0; }
+int JackAudioDevice::getInputLatencyInSamples()     { return client != nullptr ? client->getLatency (true) : 0; }
+int JackAudioDevice::getXRunCount() const noexcept  { return client != nullptr ? client->getXruns() : 0; }
+
+juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                                    double, int)
+{
+    // The server sets the rate and the block size: there is nothing to choose.
+    close();
+    lastError.clear();
+
+    if (! jack->isLoaded())
+        return lastError = jack->getLoadError();
+
+    const JackClient::Plan plan { clientName, inputName, outputName, inputChannels, outputChannels };
+
+    // Connections change on a thread of the library's; the device hears of it here, if
+    // it is still there.
+    auto onConnectionsChanged = [device = juce::WeakReference<JackAudioDevice> (this)]
+    {
+        juce::MessageManager::callAsync ([device]
+        {
+            if (auto* d = device.get())
+                d->updateActiveChannels();
+        });
+    };
+
+    const auto opened = worker->call<JackClient::Opened> ([jackLib = jack, plan, onConnectionsChanged]
+                                                          { return JackClient::open (jackLib, plan, onConnectionsChanged); },
+                                                          [] (JackClient::Opened&& late)
+                                                          {
+                                                              if (late.client != nullptr)
+                                                                  late.client->close();
+                                                          },
+                                                          answerTimeoutMs);
+
+    if (! opened.has_value())
+        return lastError = "The JACK server does not answer";
+
+    if (opened->client == nullptr)
+        return lastError = opened->error;
+
+    client = opened->client;
+    inputChannelNames = client->getInputChannelNames();
+    outputChannelNames = client->getOutputChannelNames();
+    setActiveChannels (client->getOpenedInputs(), client->getOpenedOutputs());
+    return {};
+}
+
+void JackAudioDevice::close()
+{
+    stop();
+
+    if (client == nullptr)
+        return;
+
+    if (client->getSampleRate() > 0.0)
+        viewedSampleRate = client->getSampleRate();
+
+    if (client->getBufferSize() > 0)
+        viewedBufferSize = client->getBufferSize();
+
+    // Closed on the worker, which keeps the client until the library is done with it.
+    worker->post ([closing = std::exchange (client, nullptr)] { closing->close(); });
+    activeInputs.clear();
+    activeOutputs.clear();
+}
+
+bool JackAudioDevice::isOpen()
+{
+    return client != nullptr && ! client->hasServerEnded();
+}
+
+void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (client == nullptr || newCallback == client->getCallback())
+        return;
+
+    if (newCallback == nullptr)
+    {
+        stop();
+        return;
+    }
+
+    if (client->hasServerEnded())
+    {
+        lastError = serverEndedText;
+        return;
+    }
+
+    newCallback->audioDeviceAboutToStart (this);
+    auto* previous = client->exchangeCallback (newCallback);
+
+    if (previous != nullptr)
+        previous->audioDeviceStopped();
+
+    // The server ended just now: the device manager hears it as a device that failed to start.
+    if (client->getCallback() != newCallback)
+    {
+        lastError = serverEndedText;
+        newCallback->audioDeviceStopped();
+    }
+}
+
+void JackAudioDevice::stop()
+{
+    if (client == nullptr)
+        return;
+
+    if (auto* previous = client->exchangeCallback (nullptr))
+        previous->audioDeviceStopped();
+}
+
+bool JackAudioDevice::isPlaying()
+{
+    return client != nullptr && client->hasCallback();
+}
+
+void JackAudioDevice::updateActiveChannels()
+{
+    if (! isOpen())
+        return;
+
+    const auto inputs = client->getConnectedInputs();
+    const auto outputs = client->getConnectedOutputs();
+
+    if (inputs == activeInputs && outputs == activeOutputs)
+        return;
+
+    // The callback starts again with the channels that play now.
+    auto* playing = client->exchangeCallback (nullptr);
+
+    if (playing != nullptr)
+        playing->audioDeviceStopped();
+
+    setActiveChannels (inputs, outputs);
+
+    if (playing != nullptr)
+        start (playing);
+
+    if (channelsChanged != nullptr)
+        channelsChanged();
+}
+
+void JackAudioDevice::setActiveChannels (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
+{
+    activeInputs = inputs;
+    activeOutputs = outputs;
+    client->setActiveChannels (inputs, outputs);
+}
+} // namespace cmn

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace cmn
+{
+/**
+    What a device type whose devices are clients of a sound server running apart from
+    the program (JACK) can do beyond the framework's device type: say why it has no
+    devices, and notice the server running again after it has ended.
+
+    Message thread only.
+*/
+class ServerDeviceType
+{
+public:
+    virtual ~ServerDeviceType() = default;
+
+    /** Why the last look for devices found none, in the player's words ("No JACK server
+        is running"); empty when it found some or cannot say. */
+    virtual juce::String getWhyNoDevices() const = 0;
+
+    /** Looks for the server every watchIntervalMs, off the message thread. After each
+        look that finds it running, the device lists are those of that look and the
+        function is called (on the message thread) until stopWatchingForServer(). A
+        second call replaces the first. */
+    virtual void watchForServer (std::function<void()> onServerRunning) = 0;
+
+    virtual void stopWatchingForServer() = 0;
+
+    static constexpr int watchIntervalMs = 1500;
+};
+} // namespace cmn
