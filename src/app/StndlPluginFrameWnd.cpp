@@ -2,6 +2,7 @@
 
 #include "app/StndlPluginClientWnd.h"
 #include "platform/NumberText.h"
+#include "ui/FullClientDialog.h"
 #include "ui/MessageDialog.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/PostSafely.h"
