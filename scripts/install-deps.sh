@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkg-config ccache juce-modules-source libexpat1-dev
+    # the linker of the sanitizer and fuzz trees
+    lld
     # the JSON parser of the version document (header-only)
     nlohmann-json3-dev
     # tests and benchmarks

@@ -20,7 +20,9 @@ shared_display_or_fail() {
 command -v Xvfb >/dev/null 2>&1 || shared_display_or_fail "Xvfb is not installed" "$@"
 
 # Xvfb picks a free display number itself and writes it once it takes connections.
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null; }
+# Nothing here draws with OpenGL: without GLX the server starts in half the time (it
+# loads no GL driver), and one starts for every test of a program that opens windows.
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp -extension GLX 2>/dev/null; }
 xvfb_pid=$XVFB_PID
 if ! read -r -u "${XVFB[0]}" number; then
     wait "$xvfb_pid" 2>/dev/null

@@ -20,7 +20,8 @@ for n in $(seq 90 120); do
 done
 [ -n "$display" ] || fail "no free display number for Xvfb (:90 to :120 are taken)"
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Without GLX, as scripts/private-display.sh starts its servers: nothing draws with OpenGL.
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -extension GLX >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
