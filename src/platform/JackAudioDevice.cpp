@@ -2,15 +2,6 @@
 
 namespace cmn
 {
-namespace
-{
-    juce::StringArray portsOf (const std::map<juce::String, juce::StringArray>& ports, const juce::String& clientName)
-    {
-        const auto found = ports.find (clientName);
-        return found != ports.end() ? found->second : juce::StringArray();
-    }
-} // namespace
-
 JackAudioDevice::JackAudioDevice (const juce::String& inputDeviceName, const juce::String& outputDeviceName,
                                   const JackServerView& view, const juce::String& clientNameToUse,
                                   std::shared_ptr<const JackLibrary> jackToUse, std::shared_ptr<JackWorker> workerToUse,
@@ -22,8 +13,8 @@ JackAudioDevice::JackAudioDevice (const juce::String& inputDeviceName, const juc
       jack (std::move (jackToUse)),
       worker (std::move (workerToUse)),
       channelsChanged (std::move (onChannelsChanged)),
-      inputChannelNames (portsOf (view.sourcePorts, inputDeviceName)),
-      outputChannelNames (portsOf (view.destinationPorts, outputDeviceName)),
+      inputChannelNames (view.portsOf (inputDeviceName, true)),
+      outputChannelNames (view.portsOf (outputDeviceName, false)),
       viewedSampleRate (view.sampleRate),
       viewedBufferSize (view.bufferSize)
 {
@@ -112,11 +103,11 @@ void JackAudioDevice::close()
     if (client == nullptr)
         return;
 
-    if (client->getSampleRate() > 0.0)
-        viewedSampleRate = client->getSampleRate();
+    if (const auto rate = client->getSampleRate(); rate > 0.0)
+        viewedSampleRate = rate;
 
-    if (client->getBufferSize() > 0)
-        viewedBufferSize = client->getBufferSize();
+    if (const auto size = client->getBufferSize(); size > 0)
+        viewedBufferSize = size;
 
     // Closed on the worker, which keeps the client until the library is done with it.
     worker->post ([closing = std::exchange (client, nullptr)] { closing->close(); });

@@ -59,6 +59,14 @@ namespace
 } // namespace
 
 //==============================================================================
+juce::StringArray JackServerView::portsOf (const juce::String& clientName, bool ofSource) const
+{
+    const auto& ports = ofSource ? sourcePorts : destinationPorts;
+    const auto found = ports.find (clientName);
+    return found != ports.end() ? found->second : juce::StringArray();
+}
+
+//==============================================================================
 JackClient::Opened JackClient::openLookout (std::shared_ptr<const JackLibrary> jack, const juce::String& name)
 {
     jack_status_t status {};
@@ -150,14 +158,8 @@ JackClient::~JackClient()
 
 bool JackClient::registerPorts (const JackServerView& view, const Plan& plan)
 {
-    const auto find = [] (const std::map<juce::String, juce::StringArray>& ports, const juce::String& name)
-    {
-        const auto found = ports.find (name);
-        return found != ports.end() ? found->second : juce::StringArray();
-    };
-
-    inputChannelNames = find (view.sourcePorts, plan.inputDevice);
-    outputChannelNames = find (view.destinationPorts, plan.outputDevice);
+    inputChannelNames = view.portsOf (plan.inputDevice, true);
+    outputChannelNames = view.portsOf (plan.outputDevice, false);
 
     const auto make = [this] (int count, const char* prefix, unsigned long flags,
                               std::vector<jack_port_t*>& ports, std::vector<juce::String>& names)

@@ -22,6 +22,9 @@ struct JackServerView
     std::map<juce::String, juce::StringArray> sourcePorts, destinationPorts;   // port names without the client's
     double sampleRate = 0.0;
     int bufferSize = 0;
+
+    /** A source's output ports, or a destination's input ports; none for a client not seen. */
+    juce::StringArray portsOf (const juce::String& clientName, bool ofSource) const;
 };
 
 /**

@@ -105,11 +105,6 @@ PresetList::PresetList (const PluginProcessor& processorToUse)
 {
 }
 
-juce::String PresetList::getPresetNodeTag() const
-{
-    return "preset" + juce::String (itemCounter);
-}
-
 void PresetList::rebuild (const juce::File& presetFolder)
 {
     itemCounter = 0;
@@ -175,7 +170,7 @@ void PresetList::fillPresetNode (juce::XmlElement& node, const juce::XmlElement*
     if (fileRoot != nullptr)
         node = *fileRoot;
 
-    node.setTagName ("preset" + juce::String (itemId));
+    node.setTagName (presetNodeTagOf (itemId));
     node.setAttribute (itemIdAttribute, itemId);
     node.setAttribute (fileAttribute, path);
     node.setAttribute (isUserAttribute, isUser ? "1" : "0");

@@ -59,7 +59,10 @@ public:
     int getItemCounter() const noexcept                  { return itemCounter; }
 
     /** "preset" followed by the item counter. */
-    juce::String getPresetNodeTag() const;
+    juce::String getPresetNodeTag() const               { return presetNodeTagOf (itemCounter); }
+
+    /** The tag of the preset node with the item id: "preset" followed by the id. */
+    static juce::String presetNodeTagOf (int itemId)    { return "preset" + juce::String (itemId); }
 
     //==============================================================================
     /** The current preset, when it is in the list. */
