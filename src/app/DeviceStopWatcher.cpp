@@ -1,6 +1,7 @@
 #include "app/DeviceStopWatcher.h"
 
 #include "platform/ServerDeviceType.h"
+#include "platform/jack/JackAudioDeviceType.h"
 
 namespace cmn
 {
@@ -94,6 +95,8 @@ void DeviceStopWatcher::noteDeviceStopped() noexcept
 
 void DeviceStopWatcher::check()
 {
+    keepCurrentServerInView();
+
     auto* device = deviceManager.getCurrentAudioDevice();
     const auto error = takeDeviceError();
     const auto stopped = stoppedOnItsOwn.exchange (false, std::memory_order_acquire);
@@ -150,27 +153,44 @@ void DeviceStopWatcher::check()
 }
 
 //==============================================================================
-ServerDeviceType* DeviceStopWatcher::findServerType (const juce::String& typeName)
+ServerDeviceType* DeviceStopWatcher::findServerType (juce::AudioDeviceManager& manager, const juce::String& typeName)
 {
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    for (auto* type : manager.getAvailableDeviceTypes())
         if (type->getTypeName() == typeName)
             return dynamic_cast<ServerDeviceType*> (type);
 
     return nullptr;
 }
 
-void DeviceStopWatcher::waitForServer (const juce::String& typeName, const juce::AudioDeviceManager::AudioDeviceSetup& setUp)
+void DeviceStopWatcher::keepCurrentServerInView()
+{
+    // The audio setup shows the current type's lists: a server that comes or goes
+    // changes them, and the setup hears it as a change of the device manager. (Before
+    // the device manager has chosen a type, it may not have its types yet.)
+    const auto current = deviceManager.getCurrentAudioDeviceType();
+
+    if (current.isEmpty())
+        return;
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (auto* server = dynamic_cast<ServerDeviceType*> (type))
+            server->keepInView (type->getTypeName() != current ? std::function<void()>()
+                                                               : [this] { deviceManager.sendChangeMessage(); });
+}
+
+bool DeviceStopWatcher::waitForServer (const juce::String& typeName, const juce::AudioDeviceManager::AudioDeviceSetup& setUp)
 {
     auto* type = findServerType (typeName);
 
     if (type == nullptr)
-        return;
+        return false;
 
     waitingTypeName = typeName;
     stoppedSetUp = setUp;
     storedSetUpAtStop = storedSetUpOf (deviceManager);
     looksWithoutDevices = 0;
     type->watchForServer ([this] { serverRunsAgain(); });
+    return true;
 }
 
 void DeviceStopWatcher::stopWaitingForServer()
@@ -203,9 +223,7 @@ void DeviceStopWatcher::serverRunsAgain()
     if (! (inputThere && outputThere) && ++looksWithoutDevices < looksForMissingDevices)
         return;
 
-    const auto setUp = stoppedSetUp;
-    stopWaitingForServer();
-    openAgain (setUp, inputThere, outputThere);
+    openAgain (stoppedSetUp, inputThere, outputThere);
 }
 
 void DeviceStopWatcher::openAgain (juce::AudioDeviceManager::AudioDeviceSetup setUp, bool inputThere, bool outputThere)
@@ -227,15 +245,19 @@ void DeviceStopWatcher::openAgain (juce::AudioDeviceManager::AudioDeviceSetup se
 
     if (setUp.inputDeviceName.isEmpty() && setUp.outputDeviceName.isEmpty())
     {
+        stopWaitingForServer();
         text = "The " + typeName + " server is back, but " + device
              + " is not there, so nothing is heard.\nChoose a device" + inTheAudioSetup;
     }
     else if (const auto error = deviceManager.setAudioDeviceSetup (setUp, false);
              error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
     {
-        // Not chosen by the player: the stored set-up stays as it was.
-        text = "The " + typeName + " server is back, but " + device + " could not be opened again.\n"
-             + error.trim() + "\nChoose it again" + inTheAudioSetup;
+        // Not chosen by the player, and no fault of the set-up: the server has gone again,
+        // or does not let the program in yet. The stored set-up stays as it was, and the
+        // next look that finds the server tries again.
+        juce::Logger::writeToLog ("The " + typeName + " server is back, but " + device + " could not be opened yet: "
+                                  + error.trim() + " The program tries again.");
+        return;
     }
     else if (! inputThere)
     {
@@ -253,6 +275,7 @@ void DeviceStopWatcher::openAgain (juce::AudioDeviceManager::AudioDeviceSetup se
         failed = false;
     }
 
+    stopWaitingForServer();
     juce::Logger::writeToLog (text);
     tell (backTitle, text, failed);
 }
@@ -260,7 +283,7 @@ void DeviceStopWatcher::openAgain (juce::AudioDeviceManager::AudioDeviceSetup se
 //==============================================================================
 juce::String DeviceStopWatcher::defaultReason (const juce::String& typeName)
 {
-    if (typeName == "JACK")
+    if (typeName == JackAudioDeviceType::typeName)
         return "The JACK server has ended, or it has disconnected the program.";
 
     return "The device stopped without giving a reason.";

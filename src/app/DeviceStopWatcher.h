@@ -21,9 +21,14 @@ class ServerDeviceType;
 
     A device whose type runs on a sound server (JACK) comes back by itself: the type
     looks for the server until it runs again, and the set-up that played (input and
-    output, channels) is opened again and the player told so. A device of that set-up
-    that is not there by then is left out and the player is told what is missing. The
-    player's own choice of a device or of another type in the meantime ends the wait.
+    output, channels) is opened again and the player told so once it plays. A device of
+    that set-up that is not there by then is left out and the player is told what is
+    missing. An opening that fails (the server went again, or does not let the program
+    in yet) is tried again at the next look that finds the server. Only the player's own
+    choice of a device or of another type in the meantime ends the wait.
+
+    The current device type, when it runs on a server, keeps that server in view, so
+    the audio setup's lists follow the server as it comes and goes.
 
     What the player does in the audio setup is no failure: choosing no device, no
     channels or another device stops the device on the message thread, and that is
@@ -60,10 +65,18 @@ public:
     /** True while a stopped device waits for its server to run again. */
     bool isWaitingForServer() const noexcept    { return waitingTypeName.isNotEmpty(); }
 
+    /** Waits for the server of the type to run, as for a device that stopped, and opens
+        the set-up then: for a set-up that could not open because its server was not
+        there. False when the type runs on no server. */
+    bool waitForServer (const juce::String& typeName, const juce::AudioDeviceManager::AudioDeviceSetup& setUp);
+
     /** The message about a device that stopped, or reported an error and plays on, and
         why; a stopped device that comes back by itself says so. */
     static juce::String describeStop (const juce::String& deviceName, const juce::String& typeName,
                                       const juce::String& reason, bool stillPlaying, bool comesBack = false);
+
+    /** The device manager's type of that name when it runs on a server; null otherwise. */
+    static ServerDeviceType* findServerType (juce::AudioDeviceManager& manager, const juce::String& typeName);
 
     /** Why a device stopped when it gave no reason of its own. */
     static juce::String defaultReason (const juce::String& typeName);
@@ -79,8 +92,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
     juce::String takeDeviceError();
-    ServerDeviceType* findServerType (const juce::String& typeName);
-    void waitForServer (const juce::String& typeName, const juce::AudioDeviceManager::AudioDeviceSetup& setUp);
+    ServerDeviceType* findServerType (const juce::String& typeName)  { return findServerType (deviceManager, typeName); }
+    void keepCurrentServerInView();
     void stopWaitingForServer();
     void serverRunsAgain();
     void openAgain (juce::AudioDeviceManager::AudioDeviceSetup setUp, bool inputThere, bool outputThere);

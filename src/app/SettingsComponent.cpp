@@ -104,7 +104,7 @@ juce::String StndlPluginHolder::SettingsComponent::describeWhyNoDevices (juce::A
         if (const auto why = server->getWhyNoDevices(); why.isNotEmpty())
             return why;
 
-    if (type.getTypeName() == "ALSA")
+    if (type.getTypeName() == alsaTypeName)
         return "No ALSA sound card was found";
 
     return "No " + type.getTypeName() + " device was found";

@@ -3,7 +3,8 @@
 #include "app/SettingsComponent.h"
 #include "app/SettingsFileGuard.h"
 #include "app/SettingsFileWriter.h"
-#include "platform/JackAudioDeviceType.h"
+#include "platform/ServerDeviceType.h"
+#include "platform/jack/JackAudioDeviceType.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXmlReader.h"
 #include "processor/PluginProcessor.h"
@@ -491,15 +492,34 @@ void StndlPluginHolder::reloadAudioDeviceState()
         shouldMuteInput.setValue (readMuteFlag (settings->getValue (shouldMuteInputKey, "1")));
     }
 
+    // A set-up on a sound server (JACK) is not replaced by another type's default device
+    // when it does not open: that device could take the sound card the server uses.
+    const auto onServer = savedState != nullptr && ! namesNoDevice (*savedState)
+                       && DeviceStopWatcher::findServerType (deviceManager, savedState->getStringAttribute ("deviceType")) != nullptr;
+
     // A stored set-up naming devices this machine lacks falls back to the default
     // device, and so does one whose channel masks are refused, without a word; if
     // nothing opens, the program runs without audio and the player is told.
     auto error = deviceManager.initialise (getNumInputChannelsNeeded(),
                                            getNumOutputChannelsNeeded(),
                                            savedState.get(),
-                                           true,
+                                           ! onServer,
                                            preferredDeviceName,
                                            nullptr);
+
+    if (onServer && deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        if (waitForStoredServer (*savedState))
+            return;
+
+        // The server runs, without the stored devices: the type's default ones then.
+        error = deviceManager.initialise (getNumInputChannelsNeeded(), getNumOutputChannelsNeeded(),
+                                          savedState.get(), true, preferredDeviceName, nullptr);
+
+        // The server may have gone meanwhile, as one stopped right at the start.
+        if (deviceManager.getCurrentAudioDevice() == nullptr && waitForStoredServer (*savedState))
+            return;
+    }
 
     // A set-up that names no device (a device type chosen where it had none) opens
     // nothing and reports no error: the start then goes as a first start does, on the
@@ -515,12 +535,74 @@ void StndlPluginHolder::reloadAudioDeviceState()
     tellIfNoDeviceOpened (error);
 }
 
+bool StndlPluginHolder::waitForStoredServer (const juce::XmlElement& savedState)
+{
+    const auto typeName = savedState.getStringAttribute ("deviceType");
+    auto* type = DeviceStopWatcher::findServerType (deviceManager, typeName);
+
+    // Looked at again: a server that went during the opening is away too.
+    if (auto* devices = dynamic_cast<juce::AudioIODeviceType*> (type))
+        devices->scanForDevices();
+
+    if (type->isServerRunning())
+        return false;
+
+    if (deviceManager.getCurrentAudioDeviceType() != typeName)
+        deviceManager.setCurrentAudioDeviceType (typeName, false);
+
+    const auto setUp = readSetUpOf (savedState);
+    const auto deviceName = setUp.outputDeviceName.isNotEmpty() ? setUp.outputDeviceName : setUp.inputDeviceName;
+
+    if (! deviceWatcher.waitForServer (typeName, setUp))
+        return false;
+
+    auto why = type->getWhyNoDevices().trimCharactersAtEnd (".");
+
+    if (why.isEmpty())
+        why = "The " + typeName + " server is not running";
+
+    const auto text = "No audio device could be opened, so nothing is heard.\n"
+                    + why + ", so the audio device \"" + deviceName
+                    + "\" (" + typeName + ") could not be opened.\nOnce the " + typeName
+                    + " server runs, the program opens it by itself.";
+
+    juce::Logger::writeToLog (text);
+    tellPlayer (Problem::noAudioDevice, "No audio device", text);
+    return true;
+}
+
+juce::AudioDeviceManager::AudioDeviceSetup StndlPluginHolder::readSetUpOf (const juce::XmlElement& savedState)
+{
+    // As the device manager reads it.
+    juce::AudioDeviceManager::AudioDeviceSetup setUp;
+
+    if (const auto both = savedState.getStringAttribute ("audioDeviceName"); both.isNotEmpty())
+    {
+        setUp.inputDeviceName = setUp.outputDeviceName = both;
+    }
+    else
+    {
+        setUp.inputDeviceName = savedState.getStringAttribute ("audioInputDeviceName");
+        setUp.outputDeviceName = savedState.getStringAttribute ("audioOutputDeviceName");
+    }
+
+    setUp.bufferSize = savedState.getIntAttribute ("audioDeviceBufferSize", setUp.bufferSize);
+    setUp.sampleRate = savedState.getDoubleAttribute ("audioDeviceRate", setUp.sampleRate);
+    setUp.inputChannels.parseString (savedState.getStringAttribute ("audioDeviceInChans", "11"), 2);
+    setUp.outputChannels.parseString (savedState.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+    setUp.useDefaultInputChannels = ! savedState.hasAttribute ("audioDeviceInChans");
+    setUp.useDefaultOutputChannels = ! savedState.hasAttribute ("audioDeviceOutChans");
+    return setUp;
+}
+
 void StndlPluginHolder::addDeviceTypes()
 {
     // The framework's ALSA, and a JACK of the program's own: the device must outlive
     // every call the JACK library can still make into it, whenever its server ends,
     // and closing a client must never hold up the message thread.
-    deviceManager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA()));
+    auto alsa = std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA());
+    jassert (alsa == nullptr || alsa->getTypeName() == alsaTypeName);
+    deviceManager.addAudioDeviceType (std::move (alsa));
     deviceManager.addAudioDeviceType (std::make_unique<JackAudioDeviceType>());
 }
 

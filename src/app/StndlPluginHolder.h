@@ -40,7 +40,8 @@ class SettingsFileWriter;
     run (a stopped device once per stop), and to the log (standard error).
 
     The device types are the framework's ALSA and the program's own JACK
-    (JackAudioDeviceType).
+    (JackAudioDeviceType). A stored set-up on JACK whose server is not running at start
+    waits for it, as after a stop, rather than taking another type's device.
 */
 class StndlPluginHolder : public juce::AudioIODeviceCallback,
                           private juce::Value::Listener,
@@ -65,6 +66,9 @@ public:
     static constexpr const char* audioSetupKey = "audioSetup";
     static constexpr const char* shouldMuteInputKey = "shouldMuteInput";
     static constexpr const char* filterStateKey = "filterState";
+
+    /** The framework's name of the ALSA device type. */
+    static constexpr const char* alsaTypeName = "ALSA";
 
     /**
         Creates the processor, opens the audio device from the stored set-up,
@@ -188,6 +192,10 @@ public:
 private:
     void addDeviceTypes();
     void setupAudioDevices();
+    /** For a stored set-up on a server that does not run: waits for it and tells the
+        player so; false when the server runs. */
+    bool waitForStoredServer (const juce::XmlElement& savedState);
+    static juce::AudioDeviceManager::AudioDeviceSetup readSetUpOf (const juce::XmlElement& savedState);
     void shutDownAudioDevices();
     /** Hands a decoded "filterState" to the processor; false when it was no state block. */
     bool restoreState (const juce::MemoryBlock& state);

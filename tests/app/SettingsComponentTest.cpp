@@ -133,19 +133,54 @@ TEST (AudioSetupPanel, SaysWhyADeviceTypeHasNoDevices)
     }
 }
 
-// The reason shows in the free row under the device lists, inside the selector, which
-// keeps its size; once the type has devices, it goes.
-TEST (AudioSetupPanel, ShowsWhyUnderTheDeviceLists)
+/** Makes a device type on a server that is not running ("Server") the current one. */
+kestrelon::test::StoppableDeviceType* chooseServerWithoutDevices (juce::AudioDeviceManager& manager, bool separateInputs)
 {
-    ProbeHolder h;
-    auto& manager = h.holder.deviceManager;
-    auto serverType = std::make_unique<kestrelon::test::StoppableDeviceType> ("Server");
+    auto serverType = std::make_unique<kestrelon::test::StoppableDeviceType> ("Server", separateInputs);
     auto* type = serverType.get();
     type->available.clear();
     type->whyNoDevices = "No JACK server is running";
     manager.addAudioDeviceType (std::move (serverType));
     manager.setCurrentAudioDeviceType ("Server", true);
+    return type;
+}
 
+// An open setup follows the server of the current type as it comes: its lists fill and
+// the reason goes, without closing and opening the setup again.
+TEST (AudioSetupPanel, FollowsTheServerOfTheCurrentTypeAsItComes)
+{
+    ProbeHolder h;
+    auto* type = chooseServerWithoutDevices (h.holder.deviceManager, true);
+    auto panel = makePanel (h.holder);
+    kestrelon::test::runPostedMessages();
+    ASSERT_TRUE (panel->getWhyNoDevicesLabel().isVisible());
+
+    type->available = { "system" };
+    type->availableInputs = { "system" };
+    type->devicesChange();
+
+    // The lists are the combo boxes of the selector's settings panel.
+    const auto listed = [&panel]
+    {
+        for (auto* child : panel->getDeviceSelector().getChildren())
+            for (auto* grandChild : child->getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (grandChild))
+                    for (int i = 0; i < box->getNumItems(); ++i)
+                        if (box->getItemText (i) == "system")
+                            return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! panel->getWhyNoDevicesLabel().isVisible() && listed(); }));
+}
+
+// The reason shows in the free row under the device lists, inside the selector, which
+// keeps its size; once the type has devices, it goes.
+TEST (AudioSetupPanel, ShowsWhyUnderTheDeviceLists)
+{
+    ProbeHolder h;
+    auto* type = chooseServerWithoutDevices (h.holder.deviceManager, false);
     auto panel = makePanel (h.holder);
     kestrelon::test::runPostedMessages();
     auto& why = panel->getWhyNoDevicesLabel();
@@ -175,7 +210,7 @@ TEST (AudioSetupPanel, ShowsWhyUnderTheDeviceLists)
 
     type->available = { "Stoppable 1" };
     type->scanForDevices();
-    manager.sendChangeMessage();
+    h.holder.deviceManager.sendChangeMessage();
     kestrelon::test::runPostedMessages();
     EXPECT_FALSE (why.isVisible());
 }

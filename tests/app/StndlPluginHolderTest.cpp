@@ -638,6 +638,33 @@ TEST (StndlPluginHolder, ADeviceMissingWhenTheServerIsBackIsTold)
     }
 }
 
+// A server that comes back and goes again, or does not let the program in yet, is no
+// reason to stop waiting: the next look that finds it opens the set-up, and only then is
+// the player told it is back.
+TEST (StndlPluginHolder, AnOpeningTheServerFailsKeepsTheWait)
+{
+    HolderOnAStoppableDevice h;
+    auto& manager = h.holder.deviceManager;
+    const auto stored = storedSetUp (manager);
+    ASSERT_TRUE (h.stopOnItsOwn());
+
+    h.type->failingOpens = 2;
+    h.type->serverRuns();
+    h.type->serverRuns();
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (h.type->isWatched());
+    EXPECT_TRUE (h.toldBack().isEmpty()) << h.toldBack().joinIntoString ("\n");
+    EXPECT_EQ (storedSetUp (manager), stored);
+
+    h.type->serverRuns();
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (h.device().isPlaying());
+    EXPECT_FALSE (h.type->isWatched());
+    ASSERT_EQ (h.toldBack().size(), 1);
+    EXPECT_TRUE (h.toldBack()[0].endsWith ("is back and plays again as before.")) << h.toldBack()[0];
+}
+
 // The player's own choice while the server is away (another device type, no device) ends
 // the wait: the server's return then opens nothing.
 TEST (StndlPluginHolder, ThePlayersChoiceWhileTheServerIsAwayEndsTheWait)

@@ -16,8 +16,9 @@ class StoppableDevice : public juce::AudioIODevice
 {
 public:
     StoppableDevice (const juce::String& deviceName, const juce::String& deviceTypeName,
-                     const juce::String& inputDeviceName = {})
-        : AudioIODevice (deviceName, deviceTypeName), inputName (inputDeviceName.isNotEmpty() ? inputDeviceName : deviceName) {}
+                     const juce::String& inputDeviceName = {}, const juce::String& errorOnOpening = {})
+        : AudioIODevice (deviceName, deviceTypeName), inputName (inputDeviceName.isNotEmpty() ? inputDeviceName : deviceName),
+          openError (errorOnOpening) {}
     ~StoppableDevice() override { close(); }
 
     /** From another thread: the device closes itself and tells its callback. */
@@ -53,6 +54,9 @@ public:
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
     {
+        if (openError.isNotEmpty())
+            return openError;
+
         inputs = ins;
         outputs = outs;
         opened = true;
@@ -92,7 +96,7 @@ public:
 
     bool isPlaying() override                               { juce::ScopedLock sl (lock); return callback != nullptr; }
 
-    const juce::String inputName;
+    const juce::String inputName, openError;
     juce::String getLastError() override                    { return {}; }
     int getCurrentBufferSizeSamples() override              { return 256; }
     double getCurrentSampleRate() override                  { return 48000.0; }
@@ -114,7 +118,8 @@ private:
     inputs are those in `availableInputs`.
 
     Its devices run on a server, as JACK's do: it says why it has none (`whyNoDevices`),
-    and while watched, serverRuns() looks for devices and calls the watcher back. */
+    while watched, serverRuns() looks for devices and calls the watcher back, and while in
+    use, devicesChange() looks and tells the one that uses it. */
 class StoppableDeviceType : public juce::AudioIODeviceType,
                             public cmn::ServerDeviceType
 {
@@ -144,14 +149,19 @@ public:
 
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
-        return new StoppableDevice (outputName.isNotEmpty() ? outputName : inputName, getTypeName(), inputName);
+        const auto error = failingOpens > 0 ? juce::String ("The server did not answer the program") : juce::String();
+        failingOpens = juce::jmax (0, failingOpens - 1);
+        return new StoppableDevice (outputName.isNotEmpty() ? outputName : inputName, getTypeName(), inputName, error);
     }
 
     juce::String getWhyNoDevices() const override       { return found.isEmpty() && foundInputs.isEmpty() ? whyNoDevices : juce::String(); }
+    bool isServerRunning() const override               { return ! found.isEmpty() || ! foundInputs.isEmpty(); }
+    void keepInView (std::function<void()> onDevicesChanged) override   { devicesChanged = std::move (onDevicesChanged); }
     void watchForServer (std::function<void()> onServerRunning) override    { watcher = std::move (onServerRunning); }
     void stopWatchingForServer() override               { watcher = nullptr; }
 
     bool isWatched() const                              { return watcher != nullptr; }
+    bool isKeptInView() const                           { return devicesChanged != nullptr; }
 
     /** The server runs (again): the devices are looked for and the watcher told. */
     void serverRuns()
@@ -162,13 +172,25 @@ public:
             watcher();
     }
 
+    /** The server has the devices the lists name now: the one in use hears of it. */
+    void devicesChange()
+    {
+        scanForDevices();
+
+        if (devicesChanged != nullptr)
+            devicesChanged();
+    }
+
     juce::StringArray available { "Stoppable 1" };
+
+    /** How many devices made from now on fail to open, as on a server that goes again. */
+    int failingOpens = 0;
     juce::StringArray availableInputs;
     juce::String whyNoDevices { "The server is not running" };
 
 private:
     const bool separate;
     juce::StringArray found, foundInputs;
-    std::function<void()> watcher;
+    std::function<void()> watcher, devicesChanged;
 };
 } // namespace kestrelon::test

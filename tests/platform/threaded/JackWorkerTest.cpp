@@ -1,4 +1,4 @@
-#include "platform/JackWorker.h"
+#include "platform/jack/JackWorker.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "platform/JackWorker.h"
+#include "platform/jack/JackWorker.h"
 
+#include <csignal>
 #include <pthread.h>
 #include <thread>
 
@@ -75,6 +76,14 @@ void JackWorker::runJob (State& state, Job job, std::unique_lock<std::mutex>& l)
 void JackWorker::run (std::shared_ptr<State> state)
 {
     ::pthread_setname_np (::pthread_self(), "JACK worker");
+
+    // A server that has gone closes its end of every socket: a request written to it
+    // fails rather than ending the program. The library's threads, started from here,
+    // inherit this.
+    sigset_t pipe;
+    ::sigemptyset (&pipe);
+    ::sigaddset (&pipe, SIGPIPE);
+    ::pthread_sigmask (SIG_BLOCK, &pipe, nullptr);
 
     std::unique_lock<std::mutex> l (state->lock);
 

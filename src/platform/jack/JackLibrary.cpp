@@ -1,6 +1,8 @@
-#include "platform/JackLibrary.h"
+#include "platform/jack/JackLibrary.h"
 
+#include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace cmn
 {
@@ -21,6 +23,20 @@ namespace
         function = reinterpret_cast<Function> (::dlsym (handle, name));
         return function != nullptr;
     }
+
+    thread_local JackLibrary::HeldReports* heldReports = nullptr;
+
+    /** One write, so lines of several threads do not mix; nothing allocated, as the
+        library may report from its audio thread. */
+    void writeToStandardError (const char* text)
+    {
+        char line[512];
+        const auto length = std::snprintf (line, sizeof (line), "JACK: %s\n", text);
+
+        // A failed write has nowhere else to go.
+        if (length > 0 && ::write (STDERR_FILENO, line, juce::jmin ((size_t) length, sizeof (line) - 1)) < 0)
+            return;
+    }
 } // namespace
 
 JackLibrary::JackLibrary()
@@ -35,12 +51,17 @@ JackLibrary::JackLibrary()
 
     loaded = find (handle, "jack_client_open", clientOpen)
           && find (handle, "jack_client_close", clientClose)
+          && find (handle, "jack_get_client_name", getClientName)
+          && find (handle, "jack_get_uuid_for_client_name", getUuidForClientName)
           && find (handle, "jack_activate", activate)
           && find (handle, "jack_deactivate", deactivate)
           && find (handle, "jack_get_buffer_size", getBufferSize)
           && find (handle, "jack_get_sample_rate", getSampleRate)
           && find (handle, "jack_on_info_shutdown", onInfoShutdown)
           && find (handle, "jack_set_process_callback", setProcessCallback)
+          && find (handle, "jack_set_buffer_size_callback", setBufferSizeCallback)
+          && find (handle, "jack_set_sample_rate_callback", setSampleRateCallback)
+          && find (handle, "jack_set_latency_callback", setLatencyCallback)
           && find (handle, "jack_set_xrun_callback", setXrunCallback)
           && find (handle, "jack_set_port_connect_callback", setPortConnectCallback)
           && find (handle, "jack_port_register", portRegister)
@@ -60,15 +81,42 @@ JackLibrary::JackLibrary()
         return;
     }
 
-    // The library prints every failed attempt to reach a server, which the program makes
-    // every time it looks for one that is not running; what matters is said to the player.
-    setErrorFunction ([] (const char*) {});
+    // Errors go to the log, or to whoever holds them on the thread that caused them.
+    // The library's notes (what it does step by step) are left out.
+    setErrorFunction (report);
     setInfoFunction ([] (const char*) {});
 }
 
 std::shared_ptr<const JackLibrary> JackLibrary::load()
 {
     return std::make_shared<const JackLibrary>();
+}
+
+void JackLibrary::report (const char* text)
+{
+    if (text == nullptr)
+        return;
+
+    if (heldReports != nullptr)
+        heldReports->lines.add (juce::String::fromUTF8 (text).trimEnd());
+    else
+        writeToStandardError (text);
+}
+
+JackLibrary::HeldReports::HeldReports()
+    : previous (std::exchange (heldReports, this))
+{
+}
+
+JackLibrary::HeldReports::~HeldReports()
+{
+    heldReports = previous;
+}
+
+void JackLibrary::HeldReports::writeToLog() const
+{
+    for (const auto& line : lines)
+        juce::Logger::writeToLog ("JACK: " + line);
 }
 
 juce::String JackLibrary::describeOpenFailure (jack_status_t status)

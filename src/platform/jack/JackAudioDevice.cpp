@@ -1,17 +1,17 @@
-#include "platform/JackAudioDevice.h"
+#include "platform/jack/JackAudioDevice.h"
 
 namespace cmn
 {
 JackAudioDevice::JackAudioDevice (const juce::String& inputDeviceName, const juce::String& outputDeviceName,
                                   const JackServerView& view, const juce::String& clientNameToUse,
-                                  std::shared_ptr<const JackLibrary> jackToUse, std::shared_ptr<JackWorker> workerToUse,
+                                  std::shared_ptr<JackWorker> workerToUse, std::shared_ptr<JackClients> clientsToUse,
                                   std::function<void()> onChannelsChanged)
     : AudioIODevice (outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName, "JACK"),
       inputName (inputDeviceName),
       outputName (outputDeviceName),
       clientName (clientNameToUse),
-      jack (std::move (jackToUse)),
       worker (std::move (workerToUse)),
+      clients (std::move (clientsToUse)),
       channelsChanged (std::move (onChannelsChanged)),
       inputChannelNames (view.portsOf (inputDeviceName, true)),
       outputChannelNames (view.portsOf (outputDeviceName, false)),
@@ -51,15 +51,17 @@ int JackAudioDevice::getOutputLatencyInSamples()    { return client != nullptr ?
 int JackAudioDevice::getInputLatencyInSamples()     { return client != nullptr ? client->getLatency (true) : 0; }
 int JackAudioDevice::getXRunCount() const noexcept  { return client != nullptr ? client->getXruns() : 0; }
 
+juce::String JackAudioDevice::getClientName() const
+{
+    return client != nullptr ? client->getName() : juce::String();
+}
+
 juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
                                     double, int)
 {
     // The server sets the rate and the block size: there is nothing to choose.
     close();
     lastError.clear();
-
-    if (! jack->isLoaded())
-        return lastError = jack->getLoadError();
 
     const JackClient::Plan plan { clientName, inputName, outputName, inputChannels, outputChannels };
 
@@ -74,12 +76,12 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
         });
     };
 
-    const auto opened = worker->call<JackClient::Opened> ([jackLib = jack, plan, onConnectionsChanged]
-                                                          { return JackClient::open (jackLib, plan, onConnectionsChanged); },
-                                                          [] (JackClient::Opened&& late)
+    const auto opened = worker->call<JackClient::Opened> ([all = clients, plan, onConnectionsChanged]
+                                                          { return all->openDevice (plan, onConnectionsChanged); },
+                                                          [all = clients] (JackClient::Opened&& late)
                                                           {
                                                               if (late.client != nullptr)
-                                                                  late.client->close();
+                                                                  all->close (late.client);
                                                           },
                                                           answerTimeoutMs);
 
@@ -110,7 +112,7 @@ void JackAudioDevice::close()
         viewedBufferSize = size;
 
     // Closed on the worker, which keeps the client until the library is done with it.
-    worker->post ([closing = std::exchange (client, nullptr)] { closing->close(); });
+    worker->post ([all = clients, closing = std::exchange (client, nullptr)] { all->close (closing); });
     activeInputs.clear();
     activeOutputs.clear();
 }
@@ -138,13 +140,9 @@ void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
     }
 
     newCallback->audioDeviceAboutToStart (this);
-    auto* previous = client->exchangeCallback (newCallback);
-
-    if (previous != nullptr)
-        previous->audioDeviceStopped();
 
     // The server ended just now: the device manager hears it as a device that failed to start.
-    if (client->getCallback() != newCallback)
+    if (! client->setCallback (newCallback))
     {
         lastError = serverEndedText;
         newCallback->audioDeviceStopped();
@@ -153,11 +151,8 @@ void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
 
 void JackAudioDevice::stop()
 {
-    if (client == nullptr)
-        return;
-
-    if (auto* previous = client->exchangeCallback (nullptr))
-        previous->audioDeviceStopped();
+    if (client != nullptr)
+        client->setCallback (nullptr);
 }
 
 bool JackAudioDevice::isPlaying()
@@ -177,11 +172,8 @@ void JackAudioDevice::updateActiveChannels()
         return;
 
     // The callback starts again with the channels that play now.
-    auto* playing = client->exchangeCallback (nullptr);
-
-    if (playing != nullptr)
-        playing->audioDeviceStopped();
-
+    auto* playing = client->getCallback();
+    stop();
     setActiveChannels (inputs, outputs);
 
     if (playing != nullptr)

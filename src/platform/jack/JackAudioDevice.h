@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/JackClient.h"
-#include "platform/JackWorker.h"
+#include "platform/jack/JackClients.h"
+#include "platform/jack/JackWorker.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -14,9 +14,11 @@ namespace cmn
     connection, so connections made from outside count as well.
 
     The client is opened with the device (open()) and closed with it (close(), or the
-    device going), both on the JackWorker's thread: the message thread waits for an
-    opening at most answerTimeoutMs and never for a closing. Until it opens, the device
-    answers from the server as its device type last saw it.
+    device going), both on the JackWorker's thread, one after the other: the message
+    thread waits for an opening, and so for the closing of the client before it, at
+    most answerTimeoutMs, and never for a closing alone. An opening succeeds once the
+    server has run the client. Until it opens, the device answers from the server as
+    its device type last saw it.
 
     When the server ends, the device stops on its own: its callback hears
     audioDeviceStopped from the library's thread, and it reports itself closed, with
@@ -31,7 +33,7 @@ public:
 
     JackAudioDevice (const juce::String& inputDeviceName, const juce::String& outputDeviceName,
                      const JackServerView& view, const juce::String& clientNameToUse,
-                     std::shared_ptr<const JackLibrary> jack, std::shared_ptr<JackWorker> worker,
+                     std::shared_ptr<JackWorker> worker, std::shared_ptr<JackClients> clients,
                      std::function<void()> onChannelsChanged);
     ~JackAudioDevice() override;
 
@@ -61,13 +63,16 @@ public:
     int getInputLatencyInSamples() override;
     int getXRunCount() const noexcept override;
 
+    /** The client's name on the server, while it is open; empty otherwise. */
+    juce::String getClientName() const;
+
 private:
     void updateActiveChannels();
     void setActiveChannels (const juce::BigInteger& inputs, const juce::BigInteger& outputs);
 
     const juce::String clientName;
-    const std::shared_ptr<const JackLibrary> jack;
     const std::shared_ptr<JackWorker> worker;
+    const std::shared_ptr<JackClients> clients;
     const std::function<void()> channelsChanged;
 
     juce::StringArray inputChannelNames, outputChannelNames;
