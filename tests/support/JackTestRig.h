@@ -96,6 +96,10 @@ public:
         pid = -1;
     }
 
+    /** Holds it still (SIGSTOP), as a server that hangs, until resume(). */
+    void pause()    { ::kill (pid, SIGSTOP); }
+    void resume()   { ::kill (pid, SIGCONT); }
+
     const juce::String name;
 
 private:

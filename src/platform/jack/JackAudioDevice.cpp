@@ -95,11 +95,42 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     inputChannelNames = client->getInputChannelNames();
     outputChannelNames = client->getOutputChannelNames();
     setActiveChannels (client->getOpenedInputs(), client->getOpenedOutputs());
+
+    cyclesSeen = client->getCycles();
+    stillChecks = 0;
+    startTimer (stalledAfterMs / stillChecksToStall);
     return {};
+}
+
+void JackAudioDevice::timerCallback()
+{
+    if (client == nullptr || client->hasServerEnded())
+    {
+        stopTimer();
+        return;
+    }
+
+    if (const auto cycles = client->getCycles(); std::exchange (cyclesSeen, cycles) != cycles)
+    {
+        stillChecks = 0;
+        return;
+    }
+
+    if (++stillChecks < stillChecksToStall)
+        return;
+
+    // Heard by the device manager as a device that stopped on its own; the next opening
+    // starts the JACK library afresh.
+    stopTimer();
+    lastError = stalledText;
+    juce::Logger::writeToLog ("JACK: the server has not run " + client->getName() + " for "
+                              + juce::String (stalledAfterMs / 1000) + " seconds; the program gives it up");
+    worker->post ([stalled = client] { stalled->end(); });
 }
 
 void JackAudioDevice::close()
 {
+    stopTimer();
     stop();
 
     if (client == nullptr)

@@ -22,14 +22,20 @@ namespace cmn
 
     When the server ends, the device stops on its own: its callback hears
     audioDeviceStopped from the library's thread, and it reports itself closed, with
-    no rate and no block size, until it is opened again. Message thread only, but for
-    what the client's callbacks do.
+    no rate and no block size, until it is opened again. So it does when the server,
+    still there, has not run its client for stalledAfterMs: the program's side of the
+    JACK library may have lost track of the server, and only closing every client of
+    the program and opening anew brings the sound back (JackClients). Message thread
+    only, but for what the client's callbacks do.
 */
-class JackAudioDevice  : public juce::AudioIODevice
+class JackAudioDevice  : public juce::AudioIODevice,
+                         private juce::Timer
 {
 public:
     static constexpr int answerTimeoutMs = 10000;
+    static constexpr int stalledAfterMs = 5000;
     static constexpr const char* serverEndedText = "The JACK server has ended";
+    static constexpr const char* stalledText = "The JACK server has stopped running the program";
 
     JackAudioDevice (const juce::String& inputDeviceName, const juce::String& outputDeviceName,
                      const JackServerView& view, const juce::String& clientNameToUse,
@@ -67,6 +73,7 @@ public:
     juce::String getClientName() const;
 
 private:
+    void timerCallback() override;
     void updateActiveChannels();
     void setActiveChannels (const juce::BigInteger& inputs, const juce::BigInteger& outputs);
 
@@ -82,6 +89,9 @@ private:
     std::shared_ptr<JackClient> client;
     juce::BigInteger activeInputs, activeOutputs;
     juce::String lastError;
+    juce::uint64 cyclesSeen = 0;
+    int stillChecks = 0;
+    static constexpr int stillChecksToStall = 5;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JackAudioDevice)
     JUCE_DECLARE_NON_COPYABLE (JackAudioDevice)

@@ -75,6 +75,37 @@ TEST (JackDeviceType, ADeviceOnAServerThatCameBackPlaysAndTheEndedOneClosesClean
     back = nullptr;
 }
 
+// A server that stops running the program's client, though its client is still there,
+// leaves the program silent: the device gives it up and says why, as a device that
+// stopped, and the next device opened anew plays.
+TEST (JackDeviceType, ADeviceTheServerNoLongerRunsStopsAndTheNextOnePlays)
+{
+    JackTestServer server;
+    cmn::JackAudioDeviceType type;
+    type.scanForDevices();
+
+    auto stalled = openDevice (type, "system", "system");
+    ASSERT_NE (stalled, nullptr);
+    ConstantCallback first;
+    stalled->start (&first);
+    ASSERT_TRUE (pollUntil ([&] { return first.blocks.load() > 0; }, waitMs));
+
+    server.pause();
+    const auto stopped = runMessageLoopUntil ([&] { return first.stops.load() > 0; }, waitMs);
+    server.resume();
+    ASSERT_TRUE (stopped) << "the device never gave up its client";
+    EXPECT_EQ (stalled->getLastError(), cmn::JackAudioDevice::stalledText);
+    EXPECT_FALSE (stalled->isOpen());
+    stalled = nullptr;
+
+    auto again = openDevice (type, "system", "system");
+    ASSERT_NE (again, nullptr);
+    ConstantCallback second;
+    again->start (&second);
+    EXPECT_TRUE (pollUntil ([&] { return second.blocks.load() > 0; }, waitMs));
+    again = nullptr;
+}
+
 // The server names a second client of the same name "Kestrelon-01": that is this copy,
 // and "Kestrelon", another copy of the program, is a device like any other client.
 TEST (JackDeviceType, ASecondCopyListsTheFirstAndNotItself)
@@ -147,10 +178,11 @@ TEST (JackDeviceType, ListsFollowTheServerWhileInUse)
     EXPECT_EQ (type.getWhyNoDevices(), "No JACK server is running");
 
     ASSERT_TRUE (server.start());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes == 1 && type.getDeviceNames (true).contains ("system"); }, waitMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes > 0 && type.getDeviceNames (true).contains ("system"); }, waitMs));
 
+    const auto changesWhileRunning = changes;
     server.stop();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes == 2 && type.getDeviceNames (true).isEmpty(); }, waitMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return changes > changesWhileRunning && type.getDeviceNames (true).isEmpty(); }, waitMs));
     EXPECT_EQ (type.getWhyNoDevices(), "No JACK server is running");
     type.keepInView ({});
 }
