@@ -43,6 +43,19 @@ std::unique_ptr<juce::AudioIODevice> openDevice (cmn::JackAudioDeviceType& type,
     return device;
 }
 
+/** The server's own ports as input and output, opened and playing into the callback;
+    null when it did not open or never played. */
+std::unique_ptr<juce::AudioIODevice> playOnSystem (cmn::JackAudioDeviceType& type, ConstantCallback& callback)
+{
+    auto device = openDevice (type, "system", "system");
+
+    if (device == nullptr)
+        return nullptr;
+
+    device->start (&callback);
+    return pollUntil ([&] { return callback.blocks.load() > 0; }, waitMs) ? std::move (device) : nullptr;
+}
+
 // The device manager keeps a device whose server ended until it hears of it, and looks
 // for devices meanwhile. A device opened on the server that came back plays, and the
 // device of the ended server closes without touching what the JACK library has freed.
@@ -52,11 +65,9 @@ TEST (JackDeviceType, ADeviceOnAServerThatCameBackPlaysAndTheEndedOneClosesClean
     cmn::JackAudioDeviceType type;
     type.scanForDevices();
 
-    auto ended = openDevice (type, "system", "system");
-    ASSERT_NE (ended, nullptr);
     ConstantCallback first;
-    ended->start (&first);
-    ASSERT_TRUE (pollUntil ([&] { return first.blocks.load() > 0; }, waitMs));
+    auto ended = playOnSystem (type, first);
+    ASSERT_NE (ended, nullptr);
 
     server.stop();
     ASSERT_TRUE (pollUntil ([&] { return first.stops.load() > 0; }, waitMs)) << "the device never heard that its server ended";
@@ -65,11 +76,9 @@ TEST (JackDeviceType, ADeviceOnAServerThatCameBackPlaysAndTheEndedOneClosesClean
     type.scanForDevices();
     ASSERT_TRUE (type.getDeviceNames (false).contains ("system")) << type.getWhyNoDevices();
 
-    auto back = openDevice (type, "system", "system");
-    ASSERT_NE (back, nullptr);
     ConstantCallback second;
-    back->start (&second);
-    EXPECT_TRUE (pollUntil ([&] { return second.blocks.load() > 0; }, waitMs)) << "the new device never played";
+    auto back = playOnSystem (type, second);
+    ASSERT_NE (back, nullptr) << "the new device never played";
 
     ended = nullptr;
     back = nullptr;
@@ -84,11 +93,9 @@ TEST (JackDeviceType, ADeviceTheServerNoLongerRunsStopsAndTheNextOnePlays)
     cmn::JackAudioDeviceType type;
     type.scanForDevices();
 
-    auto stalled = openDevice (type, "system", "system");
-    ASSERT_NE (stalled, nullptr);
     ConstantCallback first;
-    stalled->start (&first);
-    ASSERT_TRUE (pollUntil ([&] { return first.blocks.load() > 0; }, waitMs));
+    auto stalled = playOnSystem (type, first);
+    ASSERT_NE (stalled, nullptr);
 
     server.pause();
     const auto stopped = runMessageLoopUntil ([&] { return first.stops.load() > 0; }, waitMs);
@@ -98,11 +105,9 @@ TEST (JackDeviceType, ADeviceTheServerNoLongerRunsStopsAndTheNextOnePlays)
     EXPECT_FALSE (stalled->isOpen());
     stalled = nullptr;
 
-    auto again = openDevice (type, "system", "system");
-    ASSERT_NE (again, nullptr);
     ConstantCallback second;
-    again->start (&second);
-    EXPECT_TRUE (pollUntil ([&] { return second.blocks.load() > 0; }, waitMs));
+    auto again = playOnSystem (type, second);
+    ASSERT_NE (again, nullptr);
     again = nullptr;
 }
 
