@@ -33,6 +33,17 @@ protected:
         ASSERT_TRUE (saveProbeAsAudioDevice());
     }
 
+    void TearDown() override
+    {
+        // The server first: a server stalled by a client that was killed (a program that
+        // would not quit) may not answer the probe's leaving for minutes, and the probe
+        // leaves a server that has gone at once.
+        if (jack != nullptr)
+            jack->stop();
+
+        probe = nullptr;
+    }
+
     /** An ALSA whose only device discards what it plays and records silence; empty, an
         ALSA with no device at all. */
     juce::File writeAlsaConfig (const juce::String& text) const
@@ -331,6 +342,7 @@ TEST_F (JackServerEndToEnd, DISABLED_Soak)
     {
         ++tally.rounds;
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (startServerWithProbe());
         const auto back = waitForSoundBack (name, soundTimeoutMs);
 
         if (back)
@@ -340,7 +352,7 @@ TEST_F (JackServerEndToEnd, DISABLED_Soak)
         }
         else
         {
-            std::cout << name << ": " << back.message() << "\n";
+            std::cout << name << ": " << back.message() << std::endl;
             tally.toldBackButSilent += logged (deviceBackLine) > backBefore ? 1 : 0;
         }
 
@@ -368,7 +380,6 @@ TEST_F (JackServerEndToEnd, DISABLED_Soak)
         const auto backBefore = logged (deviceBackLine), failedBefore = logged (notOpenedAgainLine);
         juce::Thread::sleep (delaysMs[round % (int) std::size (delaysMs)]);
         stopServer();
-        ASSERT_TRUE (startServerWithProbe());
         comesBack (stopStart, "round-" + juce::String (round), backBefore, failedBefore);
     }
 
@@ -384,13 +395,16 @@ TEST_F (JackServerEndToEnd, DISABLED_Soak)
         for (size_t i = 0; i < std::size (downMs); ++i)
         {
             if (i > 0)
+            {
+                ASSERT_TRUE (startServerWithProbe());
                 juce::Thread::sleep (900 + random.nextInt (200));
+            }
 
             stopServer();
             juce::Thread::sleep (downMs[(i + (size_t) run) % std::size (downMs)]);
-            ASSERT_TRUE (startServerWithProbe());
         }
 
+        // The last start stays up.
         comesBack (flapping, "flap-" + juce::String (run), backBefore, failedBefore);
     }
 
@@ -398,8 +412,8 @@ TEST_F (JackServerEndToEnd, DISABLED_Soak)
         quitApp();
 
     std::cout << "\nJACK server soak (" << rounds << " stop/start rounds, " << flaps << " flapping runs of five stops)\n"
-              << "                    sound back   told back,   not opened   s to sound: min / median / max\n"
-              << "                                 but silent   again\n";
+              << "                    sound back   told back,   not opened   s from the start to the sound:\n"
+              << "                                 but silent   again        min / median / max\n";
     stopStart.print ("stop/start rounds");
     flapping.print ("flapping runs");
     std::cout << "program CPU, % of one core: " << juce::String (cpuPlaying, 1) << " playing (idle), "
@@ -407,7 +421,7 @@ TEST_F (JackServerEndToEnd, DISABLED_Soak)
               << "jackd's complaints of a client that did not finish its cycle: "
               << timesLogged ("was not finished", "jackd") << "\n"
               << "program starts: " << starts << "; quits not ending with status 0: " << crashes
-              << " (statuses: " << quits.joinIntoString (", ") << ")\n";
+              << " (statuses: " << quits.joinIntoString (", ") << ")" << std::endl;
 }
 } // namespace
 } // namespace kestrelon::e2e
