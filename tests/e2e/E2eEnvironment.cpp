@@ -63,28 +63,50 @@ VirtualDisplay::VirtualDisplay (const juce::File& logFolder, int width, int heig
 }
 
 //==============================================================================
-JackServer::JackServer (const juce::File& logFolder, int sampleRate, int periodToUse)
-    : log (logFolder.getChildFile ("jackd.log")), rate (sampleRate), period (periodToUse)
+JackServer::JackServer (const juce::File& logFolder, int sampleRate, int periodToUse, Lifetime lifetimeToUse)
+    : log (logFolder.getChildFile ("jackd.log")), rate (sampleRate), period (periodToUse), lifetime (lifetimeToUse)
 {
     static std::atomic<int> counter { 0 };
     name = "kestrelon-e2e-" + juce::String (::getpid()) + "-" + juce::String (++counter);
     start();
 }
 
+JackServer::~JackServer()
+{
+    keeper = nullptr;
+}
+
 bool JackServer::start()
 {
     // Synchronous mode with a long client time-out: a slow client (a sanitizer
     // build on a busy machine) makes the cycle late instead of dropping audio.
-    ready = jackd.start ({ "jackd", "--no-realtime", "--name", name, "--sync", "--timeout", "20000",
-                           "-d", "dummy", "--rate", juce::String (rate), "--period", juce::String (period),
-                           "--capture", "2", "--playback", "2" },
-                         {}, log)
-         && waitForJackServer (name, 20000);
-    return ready;
+    juce::StringArray command { "jackd", "--no-realtime", "--name", name, "--sync", "--timeout", "20000" };
+
+    if (lifetime == Lifetime::untilLastClientLeaves)
+        command.add ("--temporary");
+
+    command.addArray ({ "-d", "dummy", "--rate", juce::String (rate), "--period", juce::String (period),
+                        "--capture", "2", "--playback", "2" });
+
+    if (! jackd.start (command, {}, log))
+        return ready = false;
+
+    if (lifetime == Lifetime::untilStopped)
+        return ready = waitForJackServer (name, 20000);
+
+    // A client that came and went would end the server: the first one to get in stays.
+    keeper = joinJackServer (name, "e2e-keeper", 20000);
+    return ready = keeper != nullptr;
+}
+
+void JackServer::leave()
+{
+    keeper = nullptr;
 }
 
 void JackServer::stop()
 {
+    keeper = nullptr;
     jackd.stop (20000);
     ready = false;
 }

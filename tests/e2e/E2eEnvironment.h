@@ -31,11 +31,18 @@ private:
     juce::String name;
 };
 
+class JackProbe;
+
 /** A JACK server with the dummy driver, under a name no other test uses. */
 class JackServer
 {
 public:
-    JackServer (const juce::File& logFolder, int sampleRate, int period);
+    /** Whether the server runs until it is stopped, or ends with its last client (jackd
+        --temporary), as a server started for one program does. */
+    enum class Lifetime { untilStopped, untilLastClientLeaves };
+
+    JackServer (const juce::File& logFolder, int sampleRate, int period, Lifetime lifetime = Lifetime::untilStopped);
+    ~JackServer();
 
     bool isRunning()                        { return jackd.isRunning() && ready; }
     const juce::String& getName() const     { return name; }
@@ -50,8 +57,15 @@ public:
     int getPid() const noexcept             { return jackd.getPid(); }
 
     /** Starts the server again, under the same name, after stop(); true once it takes
-        clients. */
+        clients. A server that ends with its last client is kept by a client of the test's
+        own until leave(). */
     bool start();
+
+    /** The test's own client leaves a server that ends with its last client. */
+    void leave();
+
+    /** Waits for the server to end by itself; false after the time-out. */
+    bool waitForEnd (int timeoutMilliseconds)   { return jackd.waitForExit (timeoutMilliseconds).has_value(); }
 
     /** The names of the clients that have ports on the server; none when it cannot be asked. */
     juce::StringArray getClientNames() const;
@@ -63,7 +77,9 @@ public:
 private:
     juce::File log;
     int rate, period;
+    Lifetime lifetime;
     Subprocess jackd;
+    std::unique_ptr<JackProbe> keeper;
     juce::String name;
     bool ready = false;
 };
@@ -143,6 +159,8 @@ public:
     /** Presses the left button at `from` and drags to `to` in a few steps, then
         releases it; both in window coordinates. */
     bool dragMouse (juce::Point<int> from, juce::Point<int> to) const;
+
+    int getPid() const noexcept             { return process.getPid(); }
 
     void requestQuit()                      { process.sendSignal (SIGTERM); }
 

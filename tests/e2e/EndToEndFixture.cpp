@@ -9,6 +9,10 @@ namespace
 {
 // The silence before a signal that is rendered offline.
 constexpr int renderLead = EndToEndFixture::sampleRate / 2;
+
+// The level (RMS) of the short tone coming back from the program at its default sound:
+// 0.52 on each channel, for 0.21 played in; half to twice that counts.
+constexpr float minToneLevel = 0.26f, maxToneLevel = 1.04f;
 } // namespace
 
 void EndToEndFixture::setUpRig (const juce::String& testName, const juce::String& probeName, juce::Point<int> screenSize)
@@ -109,6 +113,84 @@ KestrelonApp EndToEndFixture::makeApp (const juce::String& logName) const
         return ::testing::AssertionFailure() << "the program ended with status " << *status;
 
     return ::testing::AssertionSuccess();
+}
+
+void EndToEndFixture::stopServer()
+{
+    jack->stop();
+    probe = nullptr;
+}
+
+::testing::AssertionResult EndToEndFixture::startServerWithProbe()
+{
+    probe = nullptr;
+
+    if (! jack->start())
+        return ::testing::AssertionFailure() << "jackd did not start again; see jackd.log in " << artifacts.getFullPathName();
+
+    return rejoinProbe();
+}
+
+::testing::AssertionResult EndToEndFixture::rejoinProbe()
+{
+    probe = nullptr;
+    probe = std::make_unique<JackProbe> (jack->getName(), probeClientName, 2);
+
+    if (! probe->isOpen())
+        return ::testing::AssertionFailure() << "the probe could not join the server again";
+
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<ToneEcho> EndToEndFixture::playShortTone (const juce::String& name)
+{
+    static const auto tone = makeShortTone (sampleRate);
+
+    if (probe == nullptr || ! probe->isOpen())
+        return std::nullopt;
+
+    probe->start (tone, tone.getNumSamples());
+
+    // A server whose cycles wait on a client that never finishes gets nowhere.
+    if (! waitUntil ([this] { return probe->isDone(); }, connectTimeoutMs))
+        return std::nullopt;
+
+    writeWav (artifacts.getChildFile (name + ".wav"), probe->getRecording(), sampleRate);
+    return measureToneEcho (probe->getRecording(), sampleRate);
+}
+
+::testing::AssertionResult EndToEndFixture::waitForSoundBack (const juce::String& name, int timeoutMs)
+{
+    std::optional<ToneEcho> echo;
+
+    // A tone that could not be played ends the wait: the probe may still be playing it.
+    const auto isBackOrStuck = [&]
+    {
+        echo = playShortTone (name);
+        return ! echo.has_value() || echo->isTone (minToneLevel, maxToneLevel);
+    };
+
+    if (waitUntil (isBackOrStuck, timeoutMs) && echo.has_value())
+        return ::testing::AssertionSuccess();
+
+    if (! echo.has_value())
+        return ::testing::AssertionFailure() << "the tone could not be played: the probe is gone or the server's cycles "
+                                                "stalled (see jackd.log)";
+
+    return ::testing::AssertionFailure() << "the tone did not come back (" << name << ".wav): level "
+                                         << echo->level[0] << " and " << echo->level[1] << ", share at "
+                                         << toneFrequency << " Hz " << echo->toneShare[0] << " and " << echo->toneShare[1];
+}
+
+int EndToEndFixture::timesLogged (const juce::String& text, const juce::String& logName) const
+{
+    const auto log = artifacts.getChildFile (logName + ".log").loadFileAsString();
+    int count = 0;
+
+    for (auto at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
+        ++count;
+
+    return count;
 }
 
 juce::AudioBuffer<float> EndToEndFixture::playThroughProgram (const juce::AudioBuffer<float>& signal, int framesToRecord)

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrelon::e2e
@@ -68,6 +69,32 @@ protected:
     /** Asks the program to quit as `kill` does (SIGTERM) and waits for it; success once
         it has ended with status 0. */
     ::testing::AssertionResult quitCleanly (KestrelonApp& app) const;
+
+    /** Ends the JACK server as its user would (SIGTERM) with the probe still on it, as a
+        player's own client is when the server stops, and waits until it has gone; the
+        probe goes with it. */
+    void stopServer();
+
+    /** Starts the JACK server again, under the same name, and the probe anew on it (its
+        client ended with the old server); says which step failed. */
+    ::testing::AssertionResult startServerWithProbe();
+
+    /** Makes the probe anew on the running server, under the same name. */
+    ::testing::AssertionResult rejoinProbe();
+
+    /** Plays the short tone (makeShortTone) through the program and measures what comes
+        back; nothing when the probe is not there or the server's cycles did not get
+        through the tone within connectTimeoutMs. The recording is kept as
+        <name>.wav among the artifacts. */
+    std::optional<ToneEcho> playShortTone (const juce::String& name);
+
+    /** Plays the short tone again and again until it comes back from the program on both
+        channels, at the program's level and frequency, or the time-out passes. */
+    ::testing::AssertionResult waitForSoundBack (const juce::String& name, int timeoutMs = startTimeoutMs);
+
+    /** How many times the program has logged the text (its standard error, in
+        <logName>.log among the artifacts; "jackd" for the server's). */
+    int timesLogged (const juce::String& text, const juce::String& logName = "app") const;
 
     /** Plays the signal into the program through the probe (once the program is
         connected to it) and records as many frames of its output. */

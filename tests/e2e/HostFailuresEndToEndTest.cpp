@@ -1,3 +1,4 @@
+#include "DeviceLines.h"
 #include "EditorPlaces.h"
 #include "EndToEndFixture.h"
 #include "JackShutdownHold.h"
@@ -12,10 +13,7 @@ namespace
 {
 constexpr const char* probeName = "e2e-failures-probe";
 const juce::String failedSaveLine ("could not be written");
-const juce::String noDeviceLine ("No audio device could be opened");
-const juce::String deviceStoppedLine ("has stopped, so nothing is heard");
 const juce::String soundNotReadLine ("could not be read, so the program starts with the default sound");
-const juce::String deviceBackLine ("is back and plays again as before");
 
 /** The program started on the rig, with the player's messages to wait for. */
 class HostFailuresEndToEnd : public EndToEndFixture
@@ -24,18 +22,6 @@ protected:
     void SetUp() override
     {
         setUpRig ("host-failures-" + juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()), probeName);
-    }
-
-    /** How many times the program has logged the text (standard error, in the log). */
-    int timesLogged (const juce::String& text) const
-    {
-        const auto log = artifacts.getChildFile ("app.log").loadFileAsString();
-        int count = 0;
-
-        for (auto at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
-            ++count;
-
-        return count;
     }
 
     /** Stores the JACK server's own ports ("system") as the program's input and output:

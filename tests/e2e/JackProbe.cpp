@@ -15,7 +15,8 @@ namespace
     }
 } // namespace
 
-bool waitForJackServer (const juce::String& serverName, int timeoutMilliseconds)
+std::unique_ptr<JackProbe> joinJackServer (const juce::String& serverName, const juce::String& clientName,
+                                           int timeoutMilliseconds)
 {
     // Until the server is up every attempt complains; the time-out is what counts.
     jack_set_error_function ([] (const char*) {});
@@ -25,17 +26,19 @@ bool waitForJackServer (const juce::String& serverName, int timeoutMilliseconds)
 
     for (;;)
     {
-        if (auto* client = openClient (serverName, "e2e-ready-check"))
-        {
-            jack_client_close (client);
-            return true;
-        }
+        if (auto client = std::make_unique<JackProbe> (serverName, clientName, 0); client->isOpen())
+            return client;
 
         if (juce::Time::getMillisecondCounter() >= end)
-            return false;
+            return nullptr;
 
         juce::Thread::sleep (50);
     }
+}
+
+bool waitForJackServer (const juce::String& serverName, int timeoutMilliseconds)
+{
+    return joinJackServer (serverName, "e2e-ready-check", timeoutMilliseconds) != nullptr;
 }
 
 JackProbe::JackProbe (const juce::String& serverName, const juce::String& clientName, int numChannels)

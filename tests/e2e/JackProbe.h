@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <memory>
 
 struct _jack_client;
 struct _jack_port;
@@ -58,6 +59,11 @@ private:
     std::atomic<State> state { State::idle };
     std::atomic<int> xruns { 0 };
 };
+
+/** Joins the named server as a client without ports, waiting up to the time-out for the
+    server to be ready; null when it could not. */
+std::unique_ptr<JackProbe> joinJackServer (const juce::String& serverName, const juce::String& clientName,
+                                           int timeoutMilliseconds);
 
 /** Opens a client on the named server, waiting up to the time-out for the server to be ready. */
 bool waitForJackServer (const juce::String& serverName, int timeoutMilliseconds);

@@ -21,6 +21,62 @@ juce::AudioBuffer<float> makeTone (int sampleRate)
     return tone;
 }
 
+juce::AudioBuffer<float> makeShortTone (int sampleRate)
+{
+    const auto lead = sampleRate / 10, length = sampleRate / 2;
+    juce::AudioBuffer<float> tone (2, lead + length);
+    tone.clear();
+
+    for (int n = 0; n < length; ++n)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample (ch, lead + n, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * toneFrequency * n / sampleRate)));
+
+    return tone;
+}
+
+bool ToneEcho::isTone (float minLevel, float maxLevel) const
+{
+    for (int ch = 0; ch < 2; ++ch)
+        if (level[ch] < minLevel || level[ch] > maxLevel || toneShare[ch] < 0.5f)
+            return false;
+
+    return true;
+}
+
+ToneEcho measureToneEcho (const juce::AudioBuffer<float>& recording, int sampleRate)
+{
+    // Twenty periods from the tone's middle: past any latency of the program and the
+    // server, and before the tone ends.
+    const auto periodLength = (int) std::lround (sampleRate / toneFrequency);
+    const auto start = sampleRate / 10 + sampleRate / 4 - 10 * periodLength;
+    const auto length = 20 * periodLength;
+    ToneEcho echo;
+
+    if (recording.getNumChannels() < 2 || recording.getNumSamples() < start + length)
+        return echo;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double power = 0.0, re = 0.0, im = 0.0;
+
+        for (int n = 0; n < length; ++n)
+        {
+            const double x = recording.getSample (ch, start + n);
+            const auto phase = juce::MathConstants<double>::twoPi * n / periodLength;
+            power += x * x;
+            re += x * std::cos (phase);
+            im += x * std::sin (phase);
+        }
+
+        const auto meanSquare = power / length;
+        const auto atTone = 2.0 * (re * re + im * im) / ((double) length * length);
+        echo.level[ch] = (float) std::sqrt (meanSquare);
+        echo.toneShare[ch] = meanSquare > 0.0 ? (float) (atTone / meanSquare) : 0.0f;
+    }
+
+    return echo;
+}
+
 juce::AudioBuffer<float> padded (const juce::AudioBuffer<float>& signal, int before, int after)
 {
     juce::AudioBuffer<float> result (signal.getNumChannels(), before + signal.getNumSamples() + after);

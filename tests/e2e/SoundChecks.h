@@ -20,6 +20,28 @@ inline constexpr float mutedCeiling = 1.0e-6f;
     amplitude 0.3 on both channels. */
 juce::AudioBuffer<float> makeTone (int sampleRate);
 
+/** A short tone for a quick look at whether the sound goes through: a tenth of a second
+    of silence, then half a second of toneFrequency at amplitude 0.3 on both channels. */
+juce::AudioBuffer<float> makeShortTone (int sampleRate);
+
+/** The frequency of makeShortTone(): a whole number of periods in a 48 kHz window. */
+inline constexpr double toneFrequency = 120.0;
+
+/** What came back of the short tone, channel by channel: the level (RMS) over a
+    stretch in the tone's middle, and the share of that stretch's power that lies at the
+    tone's frequency (1 for a pure tone, 0.81 for a square wave, about 0 for noise). */
+struct ToneEcho
+{
+    float level[2] {};
+    float toneShare[2] {};
+
+    /** True when both channels carry the tone, at a level between the given bounds. */
+    bool isTone (float minLevel, float maxLevel) const;
+};
+
+/** Measures the tone in a recording of makeShortTone() played through the program. */
+ToneEcho measureToneEcho (const juce::AudioBuffer<float>& recording, int sampleRate);
+
 /** Writes the buffer as a 32-bit float WAV file; false when it could not. */
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, int sampleRate);
 
