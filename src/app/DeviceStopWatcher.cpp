@@ -256,7 +256,8 @@ void DeviceStopWatcher::openAgain (juce::AudioDeviceManager::AudioDeviceSetup se
         // or does not let the program in yet. The stored set-up stays as it was, and the
         // next look that finds the server tries again.
         juce::Logger::writeToLog ("The " + typeName + " server is back, but " + device + " could not be opened yet: "
-                                  + error.trim() + " The program tries again.");
+                                  + error.trim().trimCharactersAtEnd (".") + ". The program tries again.");
+        looksWithoutDevices = 0;
         return;
     }
     else if (! inputThere)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace cmn
 {
@@ -64,6 +66,16 @@ namespace
     }
 
     const char* const serverEndedProblem = "No JACK server is running";
+
+    pid_t currentThreadId()
+    {
+        return (pid_t) ::syscall (SYS_gettid);
+    }
+
+    bool threadHasEnded (pid_t threadId)
+    {
+        return ::syscall (SYS_tgkill, ::getpid(), threadId, 0) != 0 && errno == ESRCH;
+    }
 } // namespace
 
 //==============================================================================
@@ -84,14 +96,14 @@ JackClient::Opened JackClient::openAndActivate (std::shared_ptr<const JackLibrar
 
     std::shared_ptr<JackClient> client (new JackClient (jack, handle));
 
+    // Only this one: the library may call both shutdown callbacks, one after the other.
+    jack->onInfoShutdown (handle, serverEndedCallback, client.get());
+
     if (auto error = prepare (*client); error.isNotEmpty())
     {
         client->close();
         return { nullptr, error };
     }
-
-    // Only this one: the library may call both shutdown callbacks, one after the other.
-    jack->onInfoShutdown (handle, serverEndedCallback, client.get());
 
     if (jack->activate (handle) != 0)
     {
@@ -180,9 +192,11 @@ JackServerView JackClient::look (const juce::StringArray& ownClientNames) const
 
 bool JackClient::answers() const
 {
-    if (serverEnded.load())
-        return false;
+    return ! serverEnded.load() && serverAnswers();
+}
 
+bool JackClient::serverAnswers() const
+{
     // A question the server answers from its own tables, about the client itself.
     auto* uuid = jack->getUuidForClientName (client, name.toRawUTF8());
 
@@ -279,6 +293,20 @@ bool JackClient::waitForFirstCycle() const
     return ! serverEnded.load();
 }
 
+void JackClient::waitForTheServersLastNotes() const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lastNotesTimeoutMs;
+    const auto waiting = [deadline] { return juce::Time::getMillisecondCounter() < deadline; };
+
+    while (! toldServerEnded.load() && waiting())
+        juce::Thread::sleep (2);
+
+    // A server that stops in order tells its clients, then sends them the last notes of
+    // its going (clients leaving), then closes the connection, and the thread ends.
+    while (toldServerEnded.load() && ! threadHasEnded (toldOnThread.load()) && waiting())
+        juce::Thread::sleep (2);
+}
+
 void JackClient::end()
 {
     if (serverEnded.exchange (true))
@@ -297,9 +325,17 @@ void JackClient::close()
     if (std::exchange (closed, true))
         return;
 
+    // Closing ends the client's thread for the server's notes wherever it is. Cut off
+    // in the middle of a note, it leaves a lock of the library's held for good, and
+    // every client of the program waits on it: so a client whose server is going is
+    // closed once that thread has ended.
+    const JackLibrary::HeldReports reports;
+
+    if (toldServerEnded.load() || ! serverAnswers())
+        waitForTheServersLastNotes();
+
     // Closing deactivates too. What the library says about a server that has gone is
     // no news.
-    const JackLibrary::HeldReports reports;
     jack->clientClose (client);
 
     if (! serverEnded.load())
@@ -485,6 +521,12 @@ void JackClient::noteConnection (jack_port_id_t id, int change)
 void JackClient::serverEndedCallback (jack_status_t, const char*, void* arg)
 {
     // Nothing here calls the library: the client is closed later, on the worker.
-    withoutCancellation ([&] { static_cast<JackClient*> (arg)->end(); });
+    withoutCancellation ([&]
+    {
+        auto& self = *static_cast<JackClient*> (arg);
+        self.end();
+        self.toldOnThread.store (currentThreadId());
+        self.toldServerEnded.store (true);
+    });
 }
 } // namespace cmn

@@ -94,7 +94,9 @@ public:
     void end();
 
     /** Deactivates and closes the client, on the worker; the library calls nothing
-        of it afterwards. */
+        of it afterwards. A client whose server has gone, or does not answer, is first
+        given up to lastNotesTimeoutMs for the library's thread that hears the server to
+        take in the server's last notes and end. */
     void close();
 
     //==============================================================================
@@ -122,6 +124,9 @@ public:
     const juce::StringArray& getOutputChannelNames() const noexcept  { return outputChannelNames; }
 
     bool hasServerEnded() const noexcept    { return serverEnded.load(); }
+    /** How long a client whose server has gone is given, before it is closed anyway,
+        for the thread that hears the server to end. */
+    static constexpr int lastNotesTimeoutMs = 2000;
     int getXruns() const noexcept           { return xruns.load(); }
 
     /** How many times the server has run the client. */
@@ -153,6 +158,8 @@ private:
     void setCallbacks();
     void connectPlanned (const Plan& plan);
     bool waitForFirstCycle() const;
+    bool serverAnswers() const;
+    void waitForTheServersLastNotes() const;
     static juce::BigInteger connected (const std::vector<std::atomic<int>>& counts);
 
     const std::shared_ptr<const JackLibrary> jack;
@@ -177,7 +184,8 @@ private:
     std::vector<float*> outputBuffers;
 
     std::atomic<juce::AudioIODeviceCallback*> currentCallback { nullptr };
-    std::atomic<bool> serverEnded { false };
+    std::atomic<bool> serverEnded { false }, toldServerEnded { false };
+    std::atomic<pid_t> toldOnThread { 0 };
     std::atomic<int> xruns { 0 };
     std::atomic<juce::uint64> cycles { 0 };
     std::atomic<double> sampleRate { 0.0 };

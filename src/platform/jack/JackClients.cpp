@@ -78,17 +78,17 @@ void JackClients::closeAllIfAServerEnded()
 
 void JackClients::closeAll()
 {
+    std::vector<std::shared_ptr<JackClient>> all (std::exchange (devices, {}));
+
+    if (auto closing = std::exchange (lookout, nullptr))
+        all.push_back (closing);
+
     // Ended first, so no client is left playing or looked through.
-    for (auto& client : devices)
+    for (auto& client : all)
         client->end();
 
-    if (lookout != nullptr)
-        lookout->end();
-
-    for (auto& client : std::exchange (devices, {}))
+    for (auto& client : all)
         client->close();
-
-    closeLookout();
 }
 
 juce::StringArray JackClients::getOwnNames() const
