@@ -222,6 +222,38 @@ void FullClientDialog::takeFocusOnOpening()
     grabKeyboardFocus();
 }
 
+bool FullClientDialog::takeFocusBack()
+{
+    const auto* focused = getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused == this || isParentOf (focused) || ! isCurrentlyModal())
+        return false;
+
+    if (lastFocused != nullptr && isParentOf (lastFocused) && lastFocused->isShowing())
+        lastFocused->grabKeyboardFocus();
+    else
+        takeFocusOnOpening();
+
+    focused = getCurrentlyFocusedComponent();
+    return focused == this || isParentOf (focused);
+}
+
+void FullClientDialog::rememberFocus()
+{
+    if (auto* focused = getCurrentlyFocusedComponent(); focused == this || isParentOf (focused))
+        lastFocused = focused;
+}
+
+void FullClientDialog::focusGained (FocusChangeType)
+{
+    rememberFocus();
+}
+
+void FullClientDialog::focusOfChildComponentChanged (FocusChangeType)
+{
+    rememberFocus();
+}
+
 void FullClientDialog::moveFocus (bool forwards)
 {
     const auto controls = juce::KeyboardFocusTraverser().getAllComponents (this);
@@ -300,6 +332,17 @@ void FullClientDialog::inputAttemptWhenModal()
 
 bool FullClientDialog::keyPressed (const juce::KeyPress& key)
 {
+    // The key comes here because the control that has the focus is one this dialog
+    // blocks: the window gave the focus back to it. The key is the dialog's, and acts
+    // where the dialog's focus was.
+    if (takeFocusBack())
+    {
+        if (auto* peer = getPeer())
+            peer->handleKeyPress (key);
+
+        return true;
+    }
+
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
         startClosing();

@@ -40,6 +40,11 @@ constexpr int closeCommandId = 0x3E93FE4B;
     name field), so a key pressed right after opening changes nothing; Tab and
     shift-Tab cycle through the content's controls and never leave the dialog.
 
+    The keys stay with an open dialog: when the window's focus comes back to a control
+    the dialog blocks (as a popup list that closes hands it back to its selector), the
+    first key pressed takes it back to the dialog's control that last had it, and acts
+    there.
+
     A dialog is answered once: after the first answer (see acceptDialogAnswer) or
     request to close, it refuses every further answer, so a second click that comes
     before the dialog has gone changes nothing.
@@ -121,6 +126,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
     void childBoundsChanged (juce::Component* child) override;
     void handleCommandMessage (int commandId) override;
@@ -131,6 +138,8 @@ private:
     class Callback;
 
     void takeFocusOnOpening();
+    bool takeFocusBack();
+    void rememberFocus();
     void moveFocus (bool forwards);
     void placeContent();
     void keepContentInsideMargin();
@@ -155,6 +164,7 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
     juce::Component::SafePointer<juce::Component> watchedParent;
     std::vector<std::function<void()>> afterClosing;
+    juce::Component::SafePointer<juce::Component> lastFocused;  // inside the dialog
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullClientDialog)
 };
