@@ -1,5 +1,8 @@
 #include "ui/ModalWindows.h"
 
+#include <map>
+#include <vector>
+
 namespace cmn
 {
 namespace
@@ -11,6 +14,20 @@ bool isWindowInFrontOf (const juce::Component& modal, const juce::Component& com
 {
     return dynamic_cast<const juce::TopLevelWindow*> (&modal) != nullptr
         || modal.getTopLevelComponent() == component.getTopLevelComponent();
+}
+
+/** An action waiting for the modal window in front of its target to close. */
+struct Waiting
+{
+    juce::Component::SafePointer<juce::Component> target;
+    std::function<void()> action;
+};
+
+/** What waits for each modal window, in the order it came. */
+std::map<const juce::Component*, std::vector<Waiting>>& waitingFor()
+{
+    static std::map<const juce::Component*, std::vector<Waiting>> waiting;
+    return waiting;
 }
 } // namespace
 
@@ -48,18 +65,27 @@ void ModalWindows::callWhenNoneInFront (juce::Component& component, std::functio
         return;
     }
 
-    auto lookAgain = [target = juce::Component::SafePointer<juce::Component> (&component),
-                      action = std::move (action)] (int)
-    {
-        // The window that closed is let go of (deleted) first.
-        juce::MessageManager::callAsync ([target, action]
-        {
-            if (target != nullptr)
-                callWhenNoneInFront (*target, action);
-        });
-    };
+    // What waits for one window goes in the order it came: one callback for the window,
+    // which the modal manager calls once the window's modal state has ended.
+    auto& queue = waitingFor()[inFront];
+    queue.push_back ({ &component, std::move (action) });
 
-    juce::ModalComponentManager::getInstance()->attachCallback (inFront, juce::ModalCallbackFunction::create (std::move (lookAgain)));
+    if (queue.size() > 1)
+        return;
+
+    juce::ModalComponentManager::getInstance()->attachCallback (inFront, juce::ModalCallbackFunction::create ([inFront] (int)
+    {
+        auto waiting = std::move (waitingFor()[inFront]);
+        waitingFor().erase (inFront);
+
+        // The window that closed is let go of (deleted) first; then each looks again.
+        juce::MessageManager::callAsync ([waiting = std::move (waiting)]
+        {
+            for (const auto& w : waiting)
+                if (w.target != nullptr)
+                    callWhenNoneInFront (*w.target, w.action);
+        });
+    }));
 }
 
 void ModalWindows::closeMenus()

@@ -252,7 +252,16 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
     EXPECT_EQ (ran, std::vector<juce::String> { "at once" });
     ran.clear();
 
+    // In the order they came.
     auto dialog = showProbe();
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("first"); });
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("second"); });
+    dialog->startClosing();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.size() == 2; }));
+    EXPECT_EQ (ran, (std::vector<juce::String> { "first", "second" }));
+    ran.clear();
+
+    dialog = showProbe();
     cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("first"); });
     cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("second"); });
     kestrelon::test::runPostedMessages();
