@@ -21,6 +21,9 @@ class ProgressWindow  : public juce::ThreadWithProgressWindow
 public:
     ProgressWindow() : juce::ThreadWithProgressWindow ("Downloading New Version", true, true) {}
 
+    // The thread runs this object's run(): it ends before this object does.
+    ~ProgressWindow() override  { stopThread (10000); }
+
     void run() override
     {
         while (! threadShouldExit())
