@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 using namespace kestrelon::test;
@@ -46,6 +48,8 @@ std::string frontName (const ::testing::TestParamInfo<Front>& info)
 
     return {};
 }
+
+std::ostream& operator<< (std::ostream& os, Front front)   { return os << frontName ({ front, 0 }); }
 
 juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
 {
@@ -165,6 +169,11 @@ struct Answer
     const char* key;      // pressed in the window in front, or
     const char* button;   // clicked there
 };
+
+std::ostream& operator<< (std::ostream& os, const Answer& answer)
+{
+    return os << answer.front << " " << (answer.key != nullptr ? answer.key : answer.button);
+}
 
 class MessageBehindAWindow  : public ModalWindowsTest,
                               public ::testing::WithParamInterface<Answer>
