@@ -19,6 +19,8 @@ packages=(
     libjack-jackd2-0 jackd2 libjack-jackd2-dev alsa-utils
     # windows without a screen, screenshots, synthesised input
     xvfb xauth x11-utils imagemagick xdotool
+    # the tests' mouse and keys through the X server (XTest)
+    libxtst-dev
     # a window manager for the minimised-window benchmark (scripts/gui-bench.sh)
     twm
     # the loopback server of the update-check tests

@@ -73,6 +73,23 @@ bool sameBytes (const std::vector<char>& bytes, const juce::String& text)
     const auto length = utf8.sizeInBytes() - 1;
     return bytes.size() == length && std::memcmp (bytes.data(), utf8.getAddress(), length) == 0;
 }
+
+/** Removes what writes of the file left behind when the program was killed between
+    writing aside and renaming: temporary files of a writer that is gone, beside the file
+    and beside the file a link to it names, where a save writes. Other temporary files
+    (of a copy of the program that runs, of other files) stay. */
+void removeWriteLeftovers (const juce::File& file)
+{
+    for (const auto& written : { file, file.isSymbolicLink() ? file.getLinkedTarget() : file })
+    {
+        const auto prefix = "." + written.getFileName() + ".tmp-";
+
+        for (const auto& found : written.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefix + "*",
+                                                                             juce::File::FollowSymlinks::no))
+            if (found.getFileName().startsWith (prefix) && AtomicFileWriter::isLeftoverOfGoneWriter (found.getFileName()))
+                found.deleteFile();
+    }
+}
 } // namespace
 
 std::optional<juce::StringPairArray> SettingsFileGuard::readValues (const juce::XmlElement& fileTree)
@@ -170,6 +187,8 @@ juce::File SettingsFileGuard::asideName (const juce::File& settingsFile, juce::T
 
 SettingsFileGuard::Result SettingsFileGuard::prepare (const juce::File& settingsFile)
 {
+    removeWriteLeftovers (settingsFile);
+
     // A regular file may be a link to one (settings kept with other dot-files often
     // are): it is read through the link, and a save replaces the file it names, keeping the link.
     if (! pathIsTaken (settingsFile) || (isRegularFile (settingsFile) && settingsFile.getSize() == 0))

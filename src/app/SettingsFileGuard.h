@@ -17,7 +17,8 @@ namespace cmn
     regular file) is renamed aside with ".bad" and the time,
     so the program starts with the defaults and the user's file is kept. An accepted
     file that is not already in the framework's written form is written again in
-    that form (atomically), with the same names and values.
+    that form (atomically), with the same names and values. What a killed write of the
+    file left (see AtomicFileWriter::isLeftoverOfGoneWriter) is removed first.
 */
 class SettingsFileGuard
 {

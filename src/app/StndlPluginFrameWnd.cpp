@@ -4,9 +4,12 @@
 #include "platform/NumberText.h"
 #include "ui/FullClientDialog.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalWindows.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/PostSafely.h"
 #include "ui/QuitControl.h"
+
+#include <algorithm>
 
 namespace cmn
 {
@@ -66,25 +69,54 @@ void StndlPluginFrameWnd::visibilityChanged()
     DocumentWindow::visibilityChanged();
 
     // The holder's messages to the player (failures, and a device that is back) wait
-    // for a window they can be seen in; from then on they show over the content, each
-    // after the one before has closed.
+    // for a window they can be seen in.
     if (isVisible())
         pluginHolder->setMessageShower ([this] (const juce::String& title, const juce::String& text, bool isFailure)
         {
-            if (auto* content = getContentComponent())
-                postSafely (*content, [title, text, isFailure] (juce::Component& target)
-                {
-                    // A device that is back makes the open message about its stop out of
-                    // date: that one closes, and this one takes its place.
-                    if (title == DeviceStopWatcher::backTitle)
-                        if (auto* open = FullClientDialog::findOpenDialog (target);
-                            open != nullptr && open->getName() == DeviceStopWatcher::title)
-                            open->startClosing();
-
-                    MessageDialog::show (&target, title, text,
-                                         isFailure ? MessageDialog::Kind::warning : MessageDialog::Kind::note);
-                });
+            tellPlayer ({ title, text, isFailure });
         });
+}
+
+void StndlPluginFrameWnd::tellPlayer (const Message& message)
+{
+    // A device that is back makes what was said about its stop out of date: a stop
+    // message still waiting (behind the audio setup, say) is dropped, an open one
+    // closes, and this one takes its place.
+    if (message.title == DeviceStopWatcher::backTitle)
+    {
+        const auto isStop = [] (const Message& m) { return m.title == DeviceStopWatcher::title; };
+        waitingMessages.erase (std::remove_if (waitingMessages.begin(), waitingMessages.end(), isStop),
+                               waitingMessages.end());
+
+        if (auto* content = getContentComponent())
+            if (auto* open = FullClientDialog::findOpenDialog (*content); open != nullptr && open->getName() == DeviceStopWatcher::title)
+                open->startClosing();
+    }
+
+    waitingMessages.push_back (message);
+
+    // Never inside the call that told it.
+    postSafely (*this, [] (StndlPluginFrameWnd& window) { window.showNextMessageWhenNothingIsInFront(); });
+}
+
+void StndlPluginFrameWnd::showNextMessageWhenNothingIsInFront()
+{
+    auto* content = getContentComponent();
+
+    if (content == nullptr)
+        return;
+
+    // Each message told asks once; one that was dropped leaves an ask with nothing to show.
+    ModalWindows::callWhenNoneInFront (*content, [safeThis = juce::Component::SafePointer<StndlPluginFrameWnd> (this)]
+    {
+        if (safeThis == nullptr || safeThis->waitingMessages.empty())
+            return;
+
+        const auto message = safeThis->waitingMessages.front();
+        safeThis->waitingMessages.erase (safeThis->waitingMessages.begin());
+        MessageDialog::show (safeThis->getContentComponent(), message.title, message.text,
+                             message.isFailure ? MessageDialog::Kind::warning : MessageDialog::Kind::note);
+    });
 }
 
 void StndlPluginFrameWnd::closeButtonPressed()

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 namespace cmn
 {
@@ -42,7 +43,9 @@ public:
     void lookAndFeelChanged() override;
 
     /** Once the window shows, the holder's messages to the player (those from the
-        start and every later one) show over its content. */
+        start and every later one) show over its content, one at a time, each once no
+        modal window is in front of it. Only what is still true is shown: a device that
+        is back drops the message about its stop, whether it waits or shows. */
     void visibilityChanged() override;
 
     virtual StndlPluginHolder* getPluginHolder()      { return pluginHolder.get(); }
@@ -70,11 +73,21 @@ public:
                                                       std::optional<juce::Rectangle<int>> mainDisplay);
 
 private:
+    /** A message from the holder to the player. */
+    struct Message
+    {
+        juce::String title, text;
+        bool isFailure = false;
+    };
+
     juce::Rectangle<int> getInitialBounds();
     void letCloseButtonThrough();
+    void tellPlayer (const Message& message);
+    void showNextMessageWhenNothingIsInFront();
 
     juce::PropertySet* settings = nullptr;
     std::unique_ptr<StndlPluginHolder> pluginHolder;
+    std::vector<Message> waitingMessages;   // told, not shown yet, oldest first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StndlPluginFrameWnd)
 };

@@ -15,6 +15,7 @@
 #include "presets/PluginPresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "ui/FullClientDialog.h"
+#include "ui/ModalWindows.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/PostSafely.h"
 #include "update/MakerSite.h"
@@ -223,9 +224,9 @@ void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
     const auto checkFailedText = VersionIsAppOfDateDialog::getCheckFailedText (checker.getRequestUrl(),
                                                                                checker.getFailureReason());
 
-    // One overlay at a time: a result that arrives while a dialog is open (the about
-    // box, a preset question) is shown once that dialog has closed.
-    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, outcome, checkFailedText]
+    // One modal window at a time: a result that arrives while one is open (the about
+    // box, a preset question, an alert) is shown once that has closed.
+    ModalWindows::callWhenNoneInFront (*this, [this, outcome, checkFailedText]
     {
         if (outcome == Outcome::noInternet)
             VersionIsAppOfDateDialog::showNoInternet (this);
@@ -240,7 +241,7 @@ void PluginEditor::versionCheckFinished (PluginLatestVersionChecker& checker)
 
 void PluginEditor::showUpdateMessage (const juce::String& message, MessageDialog::Kind kind)
 {
-    FullClientDialog::callWhenNoDialogIsOpen (*this, [this, message, kind] { VersionIsAppOfDateDialog::show (this, message, kind); });
+    ModalWindows::callWhenNoneInFront (*this, [this, message, kind] { VersionIsAppOfDateDialog::show (this, message, kind); });
 }
 
 //==============================================================================
@@ -428,7 +429,11 @@ void PluginEditor::parentHierarchyChanged()
 //==============================================================================
 bool PluginEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return presetManager != nullptr && presetManager->isInterestedInPresetFiles (files);
+    // A window of its own in front (the new-version window, an alert) lets no drop
+    // through to the editor: the drag is refused, so it shows that it was not taken.
+    // Under an overlay dialog a drop is taken, and waits for the dialog.
+    return presetManager != nullptr && ! ModalWindows::isWindowOfItsOwnInFront (*this)
+        && presetManager->isInterestedInPresetFiles (files);
 }
 
 void PluginEditor::filesDropped (const juce::StringArray& files, int, int)

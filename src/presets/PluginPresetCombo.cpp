@@ -1,6 +1,7 @@
 #include "presets/PluginPresetCombo.h"
 
 #include "presets/PluginPresetManager.h"
+#include "ui/ModalWindows.h"
 #include "ui/PluginLookAndFeel.h"
 
 namespace cmn
@@ -82,7 +83,9 @@ void PluginPresetCombo::popupMenuFinished (int result, PluginPresetCombo* select
 
     selector->hidePopup();
 
-    if (result == 0)
+    // A pick that comes in after a modal window opened (between the click and this
+    // call) would act behind it.
+    if (result == 0 || ModalWindows::findInFront (*selector) != nullptr)
         return;
 
     if (auto* manager = selector->owner.getPresetManager())

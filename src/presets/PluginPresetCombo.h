@@ -44,7 +44,8 @@ public:
         preset again loads what its file holds. */
     void chooseItem (int itemId);
 
-    /** The popup's completion: hands a pick to the preset manager. */
+    /** The popup's completion: hands a pick to the preset manager, unless a modal
+        window has opened in front of the selector since. */
     static void popupMenuFinished (int result, PluginPresetCombo* selector);
 
     /** The menu the popup shows: the items with the selected one ticked. */

@@ -12,6 +12,7 @@
 #include "processor/PluginProcessor.h"
 #include "product/KestrelonProduct.h"
 #include "ui/FullClientDialog.h"
+#include "ui/ModalWindows.h"
 #include "ui/MessageDialog.h"
 
 namespace cmn
@@ -511,7 +512,7 @@ void PluginPresetManager::importPresetFiles (const juce::StringArray& paths)
     // the list it was asked about, and a preset loaded behind it would be a surprise.
     if (auto* editor = getEditor())
     {
-        FullClientDialog::callWhenNoDialogIsOpen (*editor, [weakThis = juce::WeakReference<PluginPresetManager> (this), paths]
+        ModalWindows::callWhenNoneInFront (*editor, [weakThis = juce::WeakReference<PluginPresetManager> (this), paths]
         {
             if (weakThis != nullptr)
                 weakThis->importPresetFilesNow (paths);

@@ -1,6 +1,7 @@
 #include "ui/FullClientDialog.h"
 
 #include "ui/DismissButton.h"
+#include "ui/ModalWindows.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/QuitControl.h"
 
@@ -43,8 +44,10 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
                                                                        std::unique_ptr<juce::Component> content,
                                                                        bool veilsParent)
 {
-    if (content == nullptr || findOpenDialog (parent) != nullptr)
+    if (content == nullptr || findOpenDialog (parent) != nullptr || ModalWindows::findInFront (parent) != nullptr)
         return nullptr;
+
+    ModalWindows::closeMenus();
 
     auto callback = std::make_unique<Callback> (parent, title, std::move (content),
                                                 FullClientDialogOptions { veilsParent });
@@ -81,24 +84,6 @@ FullClientDialog* FullClientDialog::findOpenDialog (const juce::Component& anyCo
                 return dialog;
 
     return nullptr;
-}
-
-void FullClientDialog::callWhenNoDialogIsOpen (juce::Component& component, std::function<void()> action)
-{
-    auto* openDialog = findOpenDialog (component);
-
-    if (openDialog == nullptr)
-    {
-        action();
-        return;
-    }
-
-    openDialog->afterClosing.push_back ([target = juce::Component::SafePointer<juce::Component> (&component),
-                                         action = std::move (action)]() mutable
-    {
-        if (target != nullptr)
-            callWhenNoDialogIsOpen (*target, std::move (action));
-    });
 }
 
 void FullClientDialog::closeAllDialogsOver (juce::Component& parent)
@@ -186,10 +171,6 @@ FullClientDialog::~FullClientDialog()
     shadowImage = {};
     dismissButton.reset();
     content.reset();
-
-    // Whatever waited for this dialog runs once the modal manager is done with it.
-    for (auto& action : afterClosing)
-        juce::MessageManager::callAsync (std::move (action));
 }
 
 juce::Button* FullClientDialog::getDismissButton() const noexcept
@@ -220,6 +201,38 @@ void FullClientDialog::takeFocusOnOpening()
     }
 
     grabKeyboardFocus();
+}
+
+bool FullClientDialog::takeFocusBack()
+{
+    const auto* focused = getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused == this || isParentOf (focused) || ! isCurrentlyModal())
+        return false;
+
+    if (lastFocused != nullptr && isParentOf (lastFocused) && lastFocused->isShowing())
+        lastFocused->grabKeyboardFocus();
+    else
+        takeFocusOnOpening();
+
+    focused = getCurrentlyFocusedComponent();
+    return focused == this || isParentOf (focused);
+}
+
+void FullClientDialog::rememberFocus()
+{
+    if (auto* focused = getCurrentlyFocusedComponent(); focused == this || isParentOf (focused))
+        lastFocused = focused;
+}
+
+void FullClientDialog::focusGained (FocusChangeType)
+{
+    rememberFocus();
+}
+
+void FullClientDialog::focusOfChildComponentChanged (FocusChangeType)
+{
+    rememberFocus();
 }
 
 void FullClientDialog::moveFocus (bool forwards)
@@ -300,6 +313,17 @@ void FullClientDialog::inputAttemptWhenModal()
 
 bool FullClientDialog::keyPressed (const juce::KeyPress& key)
 {
+    // The key comes here because the control that has the focus is one this dialog
+    // blocks: the window gave the focus back to it. The key is the dialog's, and acts
+    // where the dialog's focus was.
+    if (takeFocusBack())
+    {
+        if (auto* peer = getPeer())
+            peer->handleKeyPress (key);
+
+        return true;
+    }
+
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
         startClosing();

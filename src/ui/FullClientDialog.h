@@ -2,9 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace cmn
 {
@@ -40,14 +38,22 @@ constexpr int closeCommandId = 0x3E93FE4B;
     name field), so a key pressed right after opening changes nothing; Tab and
     shift-Tab cycle through the content's controls and never leave the dialog.
 
+    The keys stay with an open dialog: when the window's focus comes back to a control
+    the dialog blocks (as a popup list that closes hands it back to its selector), the
+    first key pressed takes it back to the dialog's control that last had it, and acts
+    there.
+
     A dialog is answered once: after the first answer (see acceptDialogAnswer) or
     request to close, it refuses every further answer, so a second click that comes
     before the dialog has gone changes nothing.
 
-    One dialog is open in a window at a time: show() shows nothing while another
-    dialog is open in the parent's window, so a trigger that reaches a busy message
+    One dialog is open in a window at a time, and none behind a modal window of its
+    own: show() shows nothing while another dialog is open in the parent's window or
+    such a window is open (see ModalWindows), so a trigger that reaches a busy message
     thread several times opens its dialog once. What arrives on its own (a result of
-    the update check) waits for the open dialog to close (callWhenNoDialogIsOpen).
+    the update check, a message) waits for them to close
+    (ModalWindows::callWhenNoneInFront). A dialog that opens closes the open popup
+    lists and menus, so nothing picked in them acts behind it.
 
     The framework's modal manager owns the dialog (through its Callback) and deletes
     it, and with it the content, once the modal state has ended. When the parent is
@@ -63,7 +69,8 @@ public:
     /** Shows the content as a dialog over the whole of the parent and makes it modal.
         Ownership of the content passes to the dialog. Returns a safe pointer to the
         dialog, or null (showing nothing, deleting the content) when there is no
-        content or another dialog is open in the parent's window.
+        content, another dialog is open in the parent's window or a modal window of its
+        own is open.
     */
     static juce::Component::SafePointer<FullClientDialog> show (juce::Component& parent,
                                                                 const juce::String& title,
@@ -81,12 +88,6 @@ public:
 
     /** The dialog open in the component's window: shown, and not yet closed. */
     static FullClientDialog* findOpenDialog (const juce::Component& anyComponentInWindow);
-
-    /** Runs the action now when no dialog is open in the component's window; otherwise
-        one message-loop turn after the open one has gone, checking again then (so it
-        also waits for a dialog that opened meanwhile). It never runs once the
-        component has gone. */
-    static void callWhenNoDialogIsOpen (juce::Component& component, std::function<void()> action);
 
     /** Closes every dialog open over the parent at once: each leaves its modal state,
         hides, leaves the parent and deletes its content now. An owner calls this at
@@ -121,6 +122,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
     void childBoundsChanged (juce::Component* child) override;
     void handleCommandMessage (int commandId) override;
@@ -131,6 +134,8 @@ private:
     class Callback;
 
     void takeFocusOnOpening();
+    bool takeFocusBack();
+    void rememberFocus();
     void moveFocus (bool forwards);
     void placeContent();
     void keepContentInsideMargin();
@@ -154,7 +159,7 @@ private:
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
     juce::Component::SafePointer<juce::Component> watchedParent;
-    std::vector<std::function<void()>> afterClosing;
+    juce::Component::SafePointer<juce::Component> lastFocused;  // inside the dialog
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullClientDialog)
 };

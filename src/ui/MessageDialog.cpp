@@ -3,6 +3,7 @@
 #include "product/KestrelonProduct.h"
 #include "ui/DialogParts.h"
 #include "ui/FullClientDialog.h"
+#include "ui/ModalWindows.h"
 #include "ui/PluginLookAndFeel.h"
 
 namespace cmn
@@ -123,7 +124,7 @@ void MessageDialog::show (juce::Component* parent, const juce::String& title, co
 
     juce::Component::SafePointer<juce::Component> safeParent (parent);
 
-    FullClientDialog::callWhenNoDialogIsOpen (*parent, [safeParent, title, message, kind]
+    ModalWindows::callWhenNoneInFront (*parent, [safeParent, title, message, kind]
     {
         if (auto* target = safeParent.getComponent())
             FullClientDialog::show (*target, title, std::make_unique<MessageDialog> (message, kind));

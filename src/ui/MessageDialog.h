@@ -26,9 +26,10 @@ public:
         warning
     };
 
-    /** Shows the message over the parent now, or once the dialog open in its window
-        has closed (FullClientDialog::callWhenNoDialogIsOpen); nothing when the parent
-        is null or goes first. */
+    /** Shows the message over the parent now, or once the modal window in front of it
+        (a dialog open in its window, or a window of its own) has closed
+        (ModalWindows::callWhenNoneInFront); nothing when the parent is null or goes
+        first. */
     static void show (juce::Component* parent, const juce::String& title, const juce::String& message,
                       Kind kind = Kind::note);
 

@@ -1,5 +1,6 @@
 #include "ui/PluginLookAndFeel.h"
 
+#include "ui/ModalWindows.h"
 #include "ui/QuitControl.h"
 
 #include <optional>
@@ -21,7 +22,9 @@ namespace
 
     JUCE_IMPLEMENT_SINGLETON (SharedPluginLookAndFeel)
 
-    /** An alert window that, while it is modal, lets the quit control through. */
+    /** An alert window that, while it is modal, lets the quit control through, and
+        that closes the open popup lists and menus as it shows, so nothing picked in
+        them acts behind it. */
     class AlertWindowLettingQuitThrough : public juce::AlertWindow
     {
     public:
@@ -30,6 +33,14 @@ namespace
         bool canModalEventBeSentToComponent (const juce::Component* target) override
         {
             return QuitControl::isMarked (target);
+        }
+
+        void visibilityChanged() override
+        {
+            juce::AlertWindow::visibilityChanged();
+
+            if (isVisible())
+                ModalWindows::closeMenus();
         }
     };
 

@@ -1,6 +1,7 @@
 #include "update/PluginLatestVersionUserDialog.h"
 
 #include "ui/BinResManager.h"
+#include "ui/ModalWindows.h"
 #include "ui/PluginLookAndFeel.h"
 #include "ui/QuitControl.h"
 #include "update/PluginLatestVersionChecker.h"
@@ -58,6 +59,8 @@ void PluginLatestVersionUserDialog::show (PluginLatestVersionChecker& checker, c
                                           const juce::String& releaseNotes)
 {
     // Modal, and deleted once it is dismissed (OK, Cancel, Escape, its close button, a quit).
+    // What an open list or menu would pick must not act behind it.
+    ModalWindows::closeMenus();
     auto* window = new NewVersionWindow (getWindowTitle (applicationName),
                                          std::make_unique<PluginLatestVersionUserDialog> (checker, applicationName, releaseNotes));
     window->enterModalState (true, nullptr, true);

@@ -1,6 +1,7 @@
 #include "app/SettingsComponent.h"
 #include "app/StndlPluginClientWnd.h"
 #include "app/StndlPluginFrameWnd.h"
+#include "StoppableDeviceType.h"
 #include "editor/DesktopEvents.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/PluginEditor.h"
@@ -8,6 +9,7 @@
 #include "support/MessageLoop.h"
 #include "support/ModalComponents.h"
 #include "ui/FullClientDialog.h"
+#include "ui/MessageDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -150,5 +152,63 @@ TEST (AudioSetupDialog, TheWindowsCloseButtonTakesItsClickWhileADialogIsOpen)
 
     findDialog (client)->startClosing();
     EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
+}
+
+// The server of the device stops while a dialog is open over the window (the audio
+// setup, a message), and runs again before it closes: the message about the stop, still
+// waiting behind the dialog, is no longer true and never shows; the player sees that the
+// device is back.
+TEST (AudioSetupDialog, AStopMessageStillWaitingGoesWhenTheDeviceIsBack)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
+    const kestrelon::test::DesktopEvents onScreen (window);   // the holder's messages show from now on
+    auto& holder = *window.getPluginHolder();
+    auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
+
+    const auto findOpen = [&client] { return cmn::FullClientDialog::findOpenDialog (client); };
+
+    // What the start had to say (no audio device on this machine) is out of the way.
+    kestrelon::test::runPostedMessages();
+
+    while (auto* message = findOpen())
+    {
+        message->startClosing();
+        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+    }
+
+    auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
+    auto& type = *stoppable;
+    type.scanForDevices();
+    holder.deviceManager.addAudioDeviceType (std::move (stoppable));
+    holder.deviceManager.setCurrentAudioDeviceType (type.getTypeName(), true);
+    auto* device = dynamic_cast<kestrelon::test::StoppableDevice*> (holder.deviceManager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+
+    cmn::MessageDialog::show (&client, "In front", "A message the player has not closed yet.");
+    juce::Component::SafePointer<cmn::FullClientDialog> inFront (findOpen());
+    ASSERT_NE (inFront, nullptr);
+
+    // The server ends (its type lists no device), then runs again.
+    type.available.clear();
+    type.scanForDevices();
+    device->stopOnItsOwn();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return type.isWatched(); })) << "the stop was not noticed";
+    type.available = { "Stoppable 1" };
+    type.serverRuns();
+    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the device did not come back";
+    kestrelon::test::runPostedMessages();
+
+    inFront->startClosing();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return inFront == nullptr && findOpen() != nullptr; }))
+        << "nothing was shown";
+    EXPECT_EQ (findOpen()->getName(), juce::String (cmn::DeviceStopWatcher::backTitle));
+
+    findOpen()->startClosing();
+    ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (findOpen(), nullptr) << "the message about the stop showed after all";
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/SettingsFileGuard.h"
 #include "app/StndlPluginApp.h"
+#include "support/ChildProcesses.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,39 @@ TEST_F (SettingsFileGuardTest, SavingReplacesTheFileWithTheFrameworksForm)
     EXPECT_EQ (values["posY"], "40");
     EXPECT_EQ (values["note"], "a < b");
     EXPECT_EQ (filesInFolder().size(), 1);
+}
+
+// A write killed between writing aside and renaming leaves its temporary file, which
+// the next start removes, beside the file and beside the file a link to it names; a
+// temporary file of a copy that runs, or of another file, stays.
+TEST_F (SettingsFileGuardTest, RemovesWhatAKilledWriteLeftBehind)
+{
+    const auto gone = juce::String (kestrelon::test::makeGoneProcessId());
+    const auto running = juce::String (::getpid());
+    const auto linkedTo = child ("dotfiles/kestrelon.settings");
+    ASSERT_TRUE (linkedTo.getParentDirectory().createDirectory());
+    ASSERT_TRUE (linkedTo.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES/>\n"));
+    ASSERT_TRUE (linkedTo.createSymbolicLink (settingsFile, false));
+
+    const auto leftover = [] (const juce::File& of, const juce::String& pid)
+    {
+        const auto file = of.getSiblingFile ("." + of.getFileName() + ".tmp-" + pid + "-1a2b3c");
+        EXPECT_TRUE (file.replaceWithText ("<PROPERTIES>"));
+        return file;
+    };
+
+    const auto besideTheLink = leftover (settingsFile, gone);
+    const auto besideTheFile = leftover (linkedTo, gone);
+    const auto ofARunningCopy = leftover (settingsFile, running);
+    const auto ofAnotherFile = leftover (child ("other.settings"), gone);
+
+    EXPECT_EQ (SettingsFileGuard::prepare (settingsFile).outcome, Outcome::accepted);
+
+    EXPECT_FALSE (besideTheLink.exists());
+    EXPECT_FALSE (besideTheFile.exists());
+    EXPECT_TRUE (ofARunningCopy.exists());
+    EXPECT_TRUE (ofAnotherFile.exists());
+    EXPECT_TRUE (settingsFile.isSymbolicLink());
 }
 
 TEST_F (SettingsFileGuardTest, AsideNamesNeverOverwriteEachOther)

@@ -1,6 +1,8 @@
 #include "presets/PresetFixture.h"
 
 #include "editor/DesktopEvents.h"
+#include "support/PopupLists.h"
+#include "support/XServerInput.h"
 #include "editor/PluginSidePanel.h"
 
 #include "presets/AskUserAboutDelete.h"
@@ -173,6 +175,36 @@ TEST_F (PresetDialogsTest, ReturnAnswersYesInThePresetHasChangesQuestionOfReset)
     settle();
 
     events.key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() != nullptr; }))
+        << "Return did not answer Yes";
+}
+
+// The same question asked by a click in the selector's list: the list, as it closes,
+// hands the window's focus back to the selector, and Return still answers Yes.
+TEST_F (PresetDialogsTest, ReturnAnswersYesInThePresetHasChangesQuestionOfAPickInTheList)
+{
+    kestrelon::test::XServerInput screen;
+
+    if (! screen.isAvailable())
+        GTEST_SKIP() << "needs an X display with XTest";
+
+    kestrelon::test::DesktopEvents onScreen (*editor);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return screen.isOnScreen (*editor); }));
+    modify (0.42f);
+
+    screen.clickCentreOf (*combo());
+    auto* list = kestrelon::test::waitForListTakingClicks (screen);
+    ASSERT_NE (list, nullptr) << "the click opened no list";
+    auto* row = kestrelon::test::findListRow (*list, "A rather long preset name");
+    ASSERT_NE (row, nullptr);
+    screen.clickCentreOf (*row);
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutSaveChanges>() != nullptr; }))
+        << "the pick did not ask";
+
+    // The window has the server's focus back, which the program heard before the key.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return screen.hasInputFocus (*editor); }));
+    screen.key ("Return");
     EXPECT_TRUE (runMessageLoopUntil ([this] { return openDialog<PluginPresetManager::AskUserAboutPresetName>() != nullptr; }))
         << "Return did not answer Yes";
 }

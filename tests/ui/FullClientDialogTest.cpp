@@ -1,4 +1,5 @@
 #include "ui/FullClientDialog.h"
+#include "ui/ModalWindows.h"
 
 #include "editor/DesktopEvents.h"
 #include "editor/EditorFixture.h"
@@ -247,13 +248,22 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
 {
     std::vector<juce::String> ran;
 
-    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("at once"); });
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("at once"); });
     EXPECT_EQ (ran, std::vector<juce::String> { "at once" });
     ran.clear();
 
+    // In the order they came.
     auto dialog = showProbe();
-    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("first"); });
-    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("second"); });
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("first"); });
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("second"); });
+    dialog->startClosing();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ran.size() == 2; }));
+    EXPECT_EQ (ran, (std::vector<juce::String> { "first", "second" }));
+    ran.clear();
+
+    dialog = showProbe();
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("first"); });
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("second"); });
     kestrelon::test::runPostedMessages();
     EXPECT_TRUE (ran.empty()) << "ran over an open dialog";
 
@@ -272,7 +282,7 @@ TEST_F (FullClientDialogTest, WhatWaitsForTheOpenDialogRunsAfterItHasGone)
 
     // Nothing runs for an editor that has gone.
     showProbe();
-    cmn::FullClientDialog::callWhenNoDialogIsOpen (*editor, [&] { ran.push_back ("too late"); });
+    cmn::ModalWindows::callWhenNoneInFront (*editor, [&] { ran.push_back ("too late"); });
     editor.reset();
     EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
     kestrelon::test::runPostedMessages();
