@@ -211,4 +211,57 @@ TEST (AudioSetupDialog, AStopMessageStillWaitingGoesWhenTheDeviceIsBack)
     kestrelon::test::runPostedMessages();
     EXPECT_EQ (findOpen(), nullptr) << "the message about the stop showed after all";
 }
+
+// The server stops while the player has the audio setup open, and runs again: the setup
+// shows the change, but showing it is no choice of the player's, so the program still
+// waits for the server and is back on it by itself; once the setup closes, the player
+// reads that the device is back, and nothing about its stop.
+TEST (AudioSetupDialog, AStopWhileTheAudioSetupIsOpenStillComesBack)
+{
+    if (! kestrelon::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
+    const kestrelon::test::DesktopEvents onScreen (window);
+    auto& holder = *window.getPluginHolder();
+    auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
+    const auto findOpen = [&client] { return cmn::FullClientDialog::findOpenDialog (client); };
+    kestrelon::test::runPostedMessages();
+
+    while (auto* message = findOpen())
+    {
+        message->startClosing();
+        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+    }
+
+    auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
+    auto& type = *stoppable;
+    type.scanForDevices();
+    holder.deviceManager.addAudioDeviceType (std::move (stoppable));
+    holder.deviceManager.setCurrentAudioDeviceType (type.getTypeName(), true);
+    auto* device = dynamic_cast<kestrelon::test::StoppableDevice*> (holder.deviceManager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+
+    holder.showAudioSettingsDialog (client);
+    juce::Component::SafePointer<cmn::FullClientDialog> setup (findOpen());
+    ASSERT_NE (setup, nullptr);
+    kestrelon::test::runPostedMessages();
+
+    type.available.clear();
+    type.scanForDevices();
+    device->stopOnItsOwn();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return type.isWatched(); })) << "the stop was not noticed";
+    kestrelon::test::runMessageLoopFor (200);
+    kestrelon::test::runPostedMessages();
+    ASSERT_TRUE (type.isWatched()) << "the open setup ended the wait for the server";
+
+    type.available = { "Stoppable 1" };
+    type.serverRuns();
+    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the device did not come back";
+    kestrelon::test::runPostedMessages();
+
+    setup->startClosing();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return setup == nullptr && findOpen() != nullptr; })) << "nothing was shown";
+    EXPECT_EQ (findOpen()->getName(), juce::String (cmn::DeviceStopWatcher::backTitle));
+}
 } // namespace

@@ -48,8 +48,9 @@ public:
 
     juce::StringArray getOutputChannelNames() override      { return { "out 1", "out 2" }; }
     juce::StringArray getInputChannelNames() override       { return { "in 1", "in 2" }; }
-    juce::Array<double> getAvailableSampleRates() override  { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override     { return { 256 }; }
+    // Closed, it has no rate and no block size, as a JACK device whose server ended.
+    juce::Array<double> getAvailableSampleRates() override  { return opened ? juce::Array<double> { 48000.0 } : juce::Array<double>(); }
+    juce::Array<int> getAvailableBufferSizes() override     { return opened ? juce::Array<int> { 256 } : juce::Array<int>(); }
     int getDefaultBufferSize() override                     { return 256; }
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
@@ -98,8 +99,8 @@ public:
 
     const juce::String inputName, openError;
     juce::String getLastError() override                    { return {}; }
-    int getCurrentBufferSizeSamples() override              { return 256; }
-    double getCurrentSampleRate() override                  { return 48000.0; }
+    int getCurrentBufferSizeSamples() override              { return opened ? 256 : 0; }
+    double getCurrentSampleRate() override                  { return opened ? 48000.0 : 0.0; }
     int getCurrentBitDepth() override                       { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return outputs; }
     juce::BigInteger getActiveInputChannels() const override  { return inputs; }
