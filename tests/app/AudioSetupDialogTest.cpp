@@ -154,114 +154,79 @@ TEST (AudioSetupDialog, TheWindowsCloseButtonTakesItsClickWhileADialogIsOpen)
     EXPECT_TRUE (runMessageLoopUntilNoneIsModal());
 }
 
-// The server of the device stops while a dialog is open over the window (the audio
-// setup, a message), and runs again before it closes: the message about the stop, still
-// waiting behind the dialog, is no longer true and never shows; the player sees that the
-// device is back.
+// The server of the device stops while a dialog is open over the window (a message, the
+// audio setup), and runs again before it closes. What the open dialog shows of the change
+// is no choice of the player's: the program waits for the server and is back on it by
+// itself. The message about the stop, still waiting behind the dialog, is no longer true
+// and never shows; the player sees that the device is back.
 TEST (AudioSetupDialog, AStopMessageStillWaitingGoesWhenTheDeviceIsBack)
 {
     if (! kestrelon::test::hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
-    cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
-    const kestrelon::test::DesktopEvents onScreen (window);   // the holder's messages show from now on
-    auto& holder = *window.getPluginHolder();
-    auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
-
-    const auto findOpen = [&client] { return cmn::FullClientDialog::findOpenDialog (client); };
-
-    // What the start had to say (no audio device on this machine) is out of the way.
-    kestrelon::test::runPostedMessages();
-
-    while (auto* message = findOpen())
+    struct Case
     {
-        message->startClosing();
-        ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
-    }
+        const char* inFront;
+        std::function<void (cmn::StndlPluginHolder&, juce::Component&)> show;
+    };
 
-    auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
-    auto& type = *stoppable;
-    type.scanForDevices();
-    holder.deviceManager.addAudioDeviceType (std::move (stoppable));
-    holder.deviceManager.setCurrentAudioDeviceType (type.getTypeName(), true);
-    auto* device = dynamic_cast<kestrelon::test::StoppableDevice*> (holder.deviceManager.getCurrentAudioDevice());
-    ASSERT_NE (device, nullptr);
-
-    cmn::MessageDialog::show (&client, "In front", "A message the player has not closed yet.");
-    juce::Component::SafePointer<cmn::FullClientDialog> inFront (findOpen());
-    ASSERT_NE (inFront, nullptr);
-
-    // The server ends (its type lists no device), then runs again.
-    type.available.clear();
-    type.scanForDevices();
-    device->stopOnItsOwn();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return type.isWatched(); })) << "the stop was not noticed";
-    type.available = { "Stoppable 1" };
-    type.serverRuns();
-    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the device did not come back";
-    kestrelon::test::runPostedMessages();
-
-    inFront->startClosing();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return inFront == nullptr && findOpen() != nullptr; }))
-        << "nothing was shown";
-    EXPECT_EQ (findOpen()->getName(), juce::String (cmn::DeviceStopWatcher::backTitle));
-
-    findOpen()->startClosing();
-    ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
-    kestrelon::test::runPostedMessages();
-    EXPECT_EQ (findOpen(), nullptr) << "the message about the stop showed after all";
-}
-
-// The server stops while the player has the audio setup open, and runs again: the setup
-// shows the change, but showing it is no choice of the player's, so the program still
-// waits for the server and is back on it by itself; once the setup closes, the player
-// reads that the device is back, and nothing about its stop.
-TEST (AudioSetupDialog, AStopWhileTheAudioSetupIsOpenStillComesBack)
-{
-    if (! kestrelon::test::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
-
-    cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
-    const kestrelon::test::DesktopEvents onScreen (window);
-    auto& holder = *window.getPluginHolder();
-    auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
-    const auto findOpen = [&client] { return cmn::FullClientDialog::findOpenDialog (client); };
-    kestrelon::test::runPostedMessages();
-
-    while (auto* message = findOpen())
+    for (const auto& c : { Case { "a message", [] (cmn::StndlPluginHolder&, juce::Component& client)
+                                  { cmn::MessageDialog::show (&client, "In front", "A message the player has not closed yet."); } },
+                           Case { "the audio setup", [] (cmn::StndlPluginHolder& holder, juce::Component& client)
+                                  { holder.showAudioSettingsDialog (client); } } })
     {
-        message->startClosing();
+        SCOPED_TRACE (c.inFront);
+        cmn::StndlPluginFrameWnd window ("Vexmora-Kestrelon", juce::Colours::black, nullptr);
+        const kestrelon::test::DesktopEvents onScreen (window);   // the holder's messages show from now on
+        auto& holder = *window.getPluginHolder();
+        auto& client = *dynamic_cast<cmn::StndlPluginClientWnd*> (window.getContentComponent());
+
+        const auto findOpen = [&client] { return cmn::FullClientDialog::findOpenDialog (client); };
+
+        // What the start had to say (no audio device on this machine) is out of the way.
+        kestrelon::test::runPostedMessages();
+
+        while (auto* message = findOpen())
+        {
+            message->startClosing();
+            ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+        }
+
+        auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
+        auto& type = *stoppable;
+        type.scanForDevices();
+        holder.deviceManager.addAudioDeviceType (std::move (stoppable));
+        holder.deviceManager.setCurrentAudioDeviceType (type.getTypeName(), true);
+        auto* device = dynamic_cast<kestrelon::test::StoppableDevice*> (holder.deviceManager.getCurrentAudioDevice());
+        ASSERT_NE (device, nullptr);
+
+        c.show (holder, client);
+        juce::Component::SafePointer<cmn::FullClientDialog> inFront (findOpen());
+        ASSERT_NE (inFront, nullptr);
+        kestrelon::test::runPostedMessages();
+
+        // The server ends (its type lists no device), then runs again.
+        type.available.clear();
+        type.scanForDevices();
+        device->stopOnItsOwn();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return type.isWatched(); })) << "the stop was not noticed";
+        kestrelon::test::runMessageLoopFor (200);
+        ASSERT_TRUE (type.isWatched()) << "the open dialog ended the wait for the server";
+
+        type.available = { "Stoppable 1" };
+        type.serverRuns();
+        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the device did not come back";
+        kestrelon::test::runPostedMessages();
+
+        inFront->startClosing();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return inFront == nullptr && findOpen() != nullptr; }))
+            << "nothing was shown";
+        EXPECT_EQ (findOpen()->getName(), juce::String (cmn::DeviceStopWatcher::backTitle));
+
+        findOpen()->startClosing();
         ASSERT_TRUE (runMessageLoopUntilNoneIsModal());
+        kestrelon::test::runPostedMessages();
+        EXPECT_EQ (findOpen(), nullptr) << "the message about the stop showed after all";
     }
-
-    auto stoppable = std::make_unique<kestrelon::test::StoppableDeviceType>();
-    auto& type = *stoppable;
-    type.scanForDevices();
-    holder.deviceManager.addAudioDeviceType (std::move (stoppable));
-    holder.deviceManager.setCurrentAudioDeviceType (type.getTypeName(), true);
-    auto* device = dynamic_cast<kestrelon::test::StoppableDevice*> (holder.deviceManager.getCurrentAudioDevice());
-    ASSERT_NE (device, nullptr);
-
-    holder.showAudioSettingsDialog (client);
-    juce::Component::SafePointer<cmn::FullClientDialog> setup (findOpen());
-    ASSERT_NE (setup, nullptr);
-    kestrelon::test::runPostedMessages();
-
-    type.available.clear();
-    type.scanForDevices();
-    device->stopOnItsOwn();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return type.isWatched(); })) << "the stop was not noticed";
-    kestrelon::test::runMessageLoopFor (200);
-    kestrelon::test::runPostedMessages();
-    ASSERT_TRUE (type.isWatched()) << "the open setup ended the wait for the server";
-
-    type.available = { "Stoppable 1" };
-    type.serverRuns();
-    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the device did not come back";
-    kestrelon::test::runPostedMessages();
-
-    setup->startClosing();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return setup == nullptr && findOpen() != nullptr; })) << "nothing was shown";
-    EXPECT_EQ (findOpen()->getName(), juce::String (cmn::DeviceStopWatcher::backTitle));
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/jack/JackClients.h"
 
+#include <algorithm>
+
 namespace cmn
 {
 JackClients::JackClients (std::shared_ptr<const JackLibrary> jackToUse, juce::String nameOfLookout,
