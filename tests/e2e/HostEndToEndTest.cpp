@@ -114,8 +114,11 @@ TEST_F (HostEndToEnd, PlaysLiveLikeTheOfflineRenderMutesAndRestoresItsSettings)
         checkSound (playThrough(), "first-run");
         EXPECT_TRUE (app.saveScreenshot (artifacts.getChildFile ("host-window.png")));
 
-        // Moved by the user, then ended from outside.
+        // Moved by the user, then ended from outside once the program has taken in the
+        // move (an end that comes first would store the place it had).
         EXPECT_TRUE (app.moveWindow (260, 190));
+        EXPECT_TRUE (findEditor (app));
+        EXPECT_TRUE (waitForEventsHandled (app, "moved"));
         EXPECT_TRUE (quitCleanly (app)) << "SIGTERM did not end the program cleanly";
     }
 
