@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,23 +61,33 @@ public:
     /** True once it takes clients. */
     bool start()
     {
+        const auto* const jackd = "/usr/bin/jackd";
         const std::vector<const char*> arguments { "jackd", "--no-realtime", "-n", name.toRawUTF8(),
                                                     "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init (&actions);
-        ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const auto started = ::posix_spawnp (&pid, "jackd", &actions, nullptr,
-                                             const_cast<char* const*> (arguments.data()), environ) == 0;
-        ::posix_spawn_file_actions_destroy (&actions);
 
-        if (! started)
-            pid = -1;
+        // It ends with the test's process, however that ends (a sanitizer's report too):
+        // a server left running, or killed outright, keeps its place in the JACK
+        // library's table of servers, which holds eight.
+        pid = ::fork();
 
-        for (int i = 0; started && i < 3000; ++i)
+        if (pid == 0)
+        {
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            const auto devNull = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (devNull, STDOUT_FILENO);
+            ::dup2 (devNull, STDERR_FILENO);
+            ::execv (jackd, const_cast<char* const*> (arguments.data()));
+            ::_exit (127);
+        }
+
+        for (int i = 0; pid > 0 && i < 3000; ++i)
         {
             if (runQuietly ({ "jack_lsp" }))
                 return true;
+
+            // A server that could not start (its name taken, the table full) has ended.
+            if (int status = 0; ::waitpid (pid, &status, WNOHANG) == pid)
+                pid = -1;
 
             juce::Thread::sleep (20);
         }

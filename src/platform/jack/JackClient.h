@@ -59,7 +59,7 @@ public:
     };
 
     /** How long an opened client may wait for the server to run it for the first time. */
-    static constexpr int firstCycleTimeoutMs = 2000;
+    static constexpr int firstCycleTimeoutMs = 4000;
 
     /** Opens a client without ports, to look at the server through (look()); the
         function is called, from a thread of the library's, when its server ends. On the
