@@ -99,8 +99,13 @@ void DeviceStopWatcher::check()
 
     auto* device = deviceManager.getCurrentAudioDevice();
     const auto error = takeDeviceError();
-    const auto stopped = stoppedOnItsOwn.exchange (false, std::memory_order_acquire);
-    const auto playing = device != nullptr && device->isOpen() && device->isPlaying();
+    const auto closed = device != nullptr && ! device->isOpen();
+    const auto playing = ! closed && device != nullptr && device->isPlaying();
+
+    // The device manager drops a device it could not open: one it still holds that is
+    // closed has closed itself, though no callback heard of it (it ended while its
+    // callback was being restarted here, with the channels the player connected).
+    const auto stopped = stoppedOnItsOwn.exchange (false, std::memory_order_acquire) || closed;
 
     // The player's own choice in the audio setup (a device, none, another device type)
     // ends the wait for the server.

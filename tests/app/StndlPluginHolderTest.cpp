@@ -487,6 +487,26 @@ TEST (StndlPluginHolder, ADeviceThatStopsOnItsOwnIsToldOnceWithTheReason)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 2; }));
 }
 
+// A device that closes itself while its callback is restarted (a JACK server that ends as
+// the device takes in a changed connection) tells no callback: it is still told once, and
+// waited for, as any other stop.
+TEST (StndlPluginHolder, ADeviceThatEndsWhileItsCallbackRestartsIsToldAndWaitedFor)
+{
+    HolderOnAStoppableDevice h;
+    h.type->available.clear();
+    h.device().endWhileRestarting();
+    h.type->channelsChange();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return h.told().size() == 1; }));
+    EXPECT_TRUE (h.told()[0].contains ("\"Stoppable 1\" (Stoppable) has stopped")) << h.told()[0];
+    EXPECT_EQ (h.holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (h.type->isWatched());
+
+    h.holder.deviceManager.sendChangeMessage();
+    kestrelon::test::runPostedMessages();
+    EXPECT_EQ (h.told().size(), 1);
+}
+
 // An error the device reports is told with the device's own words.
 TEST (StndlPluginHolder, AnErrorTheDeviceReportsIsToldWithItsWords)
 {

@@ -34,6 +34,17 @@ public:
         }).join();
     }
 
+    /** Closes itself while the message thread restarts its callback, as a JACK device
+        whose server ends just then: no callback is there to hear of it, and the callback
+        given again is refused. */
+    void endWhileRestarting()
+    {
+        auto* playing = callback;
+        stop();
+        opened = false;
+        start (playing);
+    }
+
     /** From another thread: the device reports an error and plays on. */
     void reportError (const juce::String& message)
     {
@@ -181,6 +192,9 @@ public:
         if (devicesChanged != nullptr)
             devicesChanged();
     }
+
+    /** The channels of a device in use changed: the device manager hears of it. */
+    void channelsChange()                               { callDeviceChangeListeners(); }
 
     juce::StringArray available { "Stoppable 1" };
 
