@@ -102,9 +102,9 @@ void DeviceStopWatcher::check()
     const auto closed = device != nullptr && ! device->isOpen();
     const auto playing = ! closed && device != nullptr && device->isPlaying();
 
-    // The device manager drops a device it could not open: one it still holds that is
-    // closed has closed itself, though no callback heard of it (it ended while its
-    // callback was being restarted here, with the channels the player connected).
+    // The device manager drops a device it could not open or start: one it still holds
+    // that is closed has closed itself, though no callback may have heard of it (a JACK
+    // device whose server ends while it restarts its callback on the message thread).
     const auto stopped = stoppedOnItsOwn.exchange (false, std::memory_order_acquire) || closed;
 
     // The player's own choice in the audio setup (a device, none, another device type)

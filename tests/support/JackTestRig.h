@@ -68,11 +68,15 @@ public:
         // It ends with the test's process, however that ends (a sanitizer's report too):
         // a server left running, or killed outright, keeps its place in the JACK
         // library's table of servers, which holds eight.
+        const auto parent = ::getpid();
         pid = ::fork();
 
         if (pid == 0)
         {
-            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            // No server for a test whose process ended before the request took hold.
+            if (::prctl (PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+                ::_exit (127);
+
             const auto devNull = ::open ("/dev/null", O_WRONLY);
             ::dup2 (devNull, STDOUT_FILENO);
             ::dup2 (devNull, STDERR_FILENO);

@@ -202,7 +202,9 @@ void JackAudioDevice::updateActiveChannels()
     if (inputs == activeInputs && outputs == activeOutputs)
         return;
 
-    // The callback starts again with the channels that play now.
+    // The callback starts again with the channels that play now. A server that ends
+    // meanwhile finds no callback to tell: the device manager hears of the change below
+    // and finds the device closed.
     auto* playing = client->getCallback();
     stop();
     setActiveChannels (inputs, outputs);
